@@ -1,0 +1,81 @@
+# Build rules shared by every kernel: compiler flags, the two hosts, and the deliverables.
+
+# Flags for everything compiled here. The kernels' results are fixed to the last bit by their
+# order of operations: no contraction into fused multiply-add, no fast-math reassociation, and
+# a baseline x86-64 target so that no wider instruction set changes what the compiler emits.
+add_library(kernels_flags INTERFACE)
+target_include_directories(kernels_flags INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(kernels_flags INTERFACE
+  -ffp-contract=off -fno-fast-math
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  target_compile_options(kernels_flags INTERFACE -march=x86-64 -mtune=generic)
+endif()
+if(KERNELS_WERROR)
+  target_compile_options(kernels_flags INTERFACE -Werror)
+endif()
+if(KERNELS_SANITIZE)
+  set(KERNELS_SANITIZER_FLAGS
+    -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+  target_compile_options(kernels_flags INTERFACE ${KERNELS_SANITIZER_FLAGS})
+  target_link_options(kernels_flags INTERFACE ${KERNELS_SANITIZER_FLAGS})
+endif()
+
+# A core operation: plain column-major arrays, no host types, linked into deliverables and
+# called directly by the C++ tests.
+function(kernels_add_core name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC kernels_flags)
+endfunction()
+
+# GNU Octave as host: its own mex.h and libraries, found through mkoctfile.
+if(KERNELS_OCTAVE)
+  find_program(KERNELS_MKOCTFILE mkoctfile REQUIRED)
+  execute_process(COMMAND ${KERNELS_MKOCTFILE} -p INCFLAGS
+    OUTPUT_VARIABLE octave_incflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${KERNELS_MKOCTFILE} -p OCTLIBDIR
+    OUTPUT_VARIABLE octave_libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(octave_incflags UNIX_COMMAND "${octave_incflags}")
+  set(octave_include_dirs)
+  foreach(flag IN LISTS octave_incflags)
+    if(flag MATCHES "^-I(.+)$")
+      list(APPEND octave_include_dirs ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  add_library(kernels_octave_host INTERFACE)
+  target_include_directories(kernels_octave_host SYSTEM INTERFACE ${octave_include_dirs})
+  target_link_directories(kernels_octave_host INTERFACE ${octave_libdir})
+  target_link_libraries(kernels_octave_host INTERFACE octinterp octave)
+endif()
+
+# One deliverable, built for each host from the same sources: a shared library that exports
+# mexFunction alone, under the symbol version node MEX.
+#   kernels_add_deliverable(name SOURCES gateway.cpp... LIBS core-libraries...)
+# Octave's lands in build/octave/<name>.mex, the test host's in build/test_host/<name>.mex.
+function(kernels_add_deliverable name)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  set(hosts)
+  if(KERNELS_OCTAVE)
+    list(APPEND hosts octave)
+  endif()
+  if(KERNELS_TESTS)
+    list(APPEND hosts test_host)
+  endif()
+  foreach(host IN LISTS hosts)
+    set(target ${name}_${host})
+    add_library(${target} MODULE ${arg_SOURCES})
+    target_link_libraries(${target} PRIVATE kernels_frame_${host} ${arg_LIBS})
+    set_target_properties(${target} PROPERTIES
+      OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex"
+      LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${host}
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+      LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/mexfunction.map)
+    target_link_options(${target} PRIVATE
+      -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/mexfunction.map)
+    if(NOT KERNELS_SANITIZE)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY KERNELS_DELIVERABLES ${name})
+endfunction()

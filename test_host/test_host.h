@@ -1,0 +1,80 @@
+// The in-process test host: arrays, and calls into a built deliverable.
+//
+// It implements the host operations of host_api.h for double, single and integer arrays with
+// complex and sparse flags, and loads a deliverable with dlopen to call its mexFunction the way
+// a real host does: with the requested output count, an output slot array of the larger of
+// nlhs and one, and the inputs. Its error call never returns to the kernel: it jumps back to
+// the call, so a gateway that still owns memory when it raises an error leaks, which
+// LeakSanitizer reports. Arrays created during a call and not returned are released when the
+// call ends, as a real host releases them.
+#ifndef TEST_HOST_TEST_HOST_H
+#define TEST_HOST_TEST_HOST_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_host/host_api.h"
+
+namespace test_host {
+
+struct ArrayDeleter {
+  void operator()(mxArray* array) const;
+};
+using Array = std::unique_ptr<mxArray, ArrayDeleter>;
+
+// A real double rows x cols array holding `values` in column-major order (zeros when empty).
+Array doubles(std::size_t rows, std::size_t cols, const std::vector<double>& values = {});
+// A 1 x 1 real double array.
+Array scalar(double value);
+// An array of another numeric class, its values converted from `values`.
+Array numeric(mxClassID class_id, std::size_t rows, std::size_t cols,
+              const std::vector<double>& values);
+// A complex double array with the given real and imaginary parts.
+Array complex_doubles(std::size_t rows, std::size_t cols, const std::vector<double>& real,
+                      const std::vector<double>& imaginary);
+// A sparse double array that stores only `nonzeros`, as a real host stores a sparse matrix.
+Array sparse_doubles(std::size_t rows, std::size_t cols, const std::vector<double>& nonzeros);
+// A logical array.
+Array logical(std::size_t rows, std::size_t cols, const std::vector<bool>& values);
+
+std::size_t rows(const mxArray* array);
+std::size_t cols(const mxArray* array);
+mxClassID class_of(const mxArray* array);
+bool is_complex(const mxArray* array);
+// The real data of a double array.
+std::vector<double> values(const mxArray* array);
+
+// How the host answers the kernel's call of the function "inf".
+enum class InfAnswer { infinity, call_fails, single_class, empty };
+void set_inf_answer(InfAnswer answer);
+
+struct CallResult {
+  bool ok = false;               // the kernel returned without an error
+  std::string identifier;        // the error's identifier, when it failed
+  std::string message;           // the error's message, when it failed
+  std::vector<Array> outputs;    // one per provided slot; null where nothing was stored
+  bool inputs_unchanged = true;  // every input holds the same bits as before the call
+  bool slots_respected = true;   // nothing was written past the provided slots
+};
+
+// A built deliverable, opened with dlopen.
+class Deliverable {
+ public:
+  // Opens <directory>/<name>.mex.
+  Deliverable(const std::string& directory, const std::string& name);
+  ~Deliverable();
+  Deliverable(const Deliverable&) = delete;
+  Deliverable& operator=(const Deliverable&) = delete;
+
+  CallResult call(int nlhs, const std::vector<const mxArray*>& inputs) const;
+
+ private:
+  void* handle_;
+  void (*entry_)(int, mxArray**, int, const mxArray**);
+};
+
+}  // namespace test_host
+
+#endif  // TEST_HOST_TEST_HOST_H
