@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <new>
 
 namespace frame {
@@ -125,12 +126,11 @@ Index Call::whole_scalar(int position, const char* what, Index lo, Index hi) con
 }
 
 Index Call::product(Index a, Index b, const char* what) const {
-  Index result = 0;
-  if (__builtin_mul_overflow(a, b, &result)) {
+  if (a < 0 || b < 0 || (a > 0 && b > std::numeric_limits<Index>::max() / a)) {
     reject("tooLarge", "The %s would hold %lld x %lld values, more than can be addressed.", what,
            static_cast<long long>(a), static_cast<long long>(b));
   }
-  return result;
+  return a * b;
 }
 
 double* Call::create_output(int slot, Index rows, Index cols) {

@@ -92,7 +92,7 @@ class Call {
   // scalar() that must be finite with a truncation in lo..hi; returns the truncation.
   Index whole_scalar(int position, const char* what, Index lo, Index hi) const;
 
-  // a * b for sizes, rejected as too large when it does not fit in 64 bits.
+  // a * b for sizes (both at least 0), rejected as too large when it does not fit in 64 bits.
   Index product(Index a, Index b, const char* what) const;
 
   // Creates output `slot` (0-based) as a zero-filled real double rows x cols matrix and stores
