@@ -1,0 +1,25 @@
+// pair_sqnorms_capped(X, P, T): the squared distance of every indexed column pair of X, summed
+// in one running sum that stops once it passes the pair's threshold plus one.
+#include "distance/pair_sqnorms_capped.h"
+#include "frame/gateway.h"
+
+namespace {
+
+constexpr frame::Kernel kKernel{"pair_sqnorms_capped", 3, "Exactly Three input arguments required.",
+                                1};
+
+void body(frame::Call& call) {
+  const frame::Matrix X = call.doubles(1, "data matrix");
+  const frame::Matrix P = call.doubles(2, "pair matrix");
+  const frame::Matrix T = call.doubles(3, "thresholds");
+  const frame::Index K = P.cols;
+  call.require_elements(P, 2, "pair matrix", call.product(2, K, "pair matrix"));
+  call.require_indices(P.data, 2 * K, 2, "pair matrix", X.cols);
+  call.require_elements(T, 3, "thresholds", K);
+  double* D = call.create_output(0, K, 1);
+  distance::pair_sqnorms_capped(X.data, X.rows, P.data, K, T.data, D);
+}
+
+}  // namespace
+
+KERNELS_GATEWAY(kKernel, body)
