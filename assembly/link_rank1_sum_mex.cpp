@@ -1,0 +1,32 @@
+// S = link_rank1_sum(X, pair_matrix, weights): the sum over index pairs (i, j) of
+// v_i * (x_i - x_j)(x_i - x_j)', as a 1 x M*M row.
+#include "assembly/link_rank1_sum.h"
+#include "assembly/point_weights.h"
+#include "frame/gateway.h"
+#include "frame/scratch.h"
+
+namespace {
+
+constexpr frame::Kernel kKernel{"link_rank1_sum", 3, "Exactly three input arguments required.", 1};
+
+void body(frame::Call& call) {
+  const frame::Matrix X = call.doubles(1, "data matrix");
+  const frame::Matrix pairs = call.doubles(2, "pair matrix");
+  const frame::Matrix weights = call.doubles(3, "point weights");
+  const frame::Index M = X.rows;
+  const frame::Index K = pairs.cols;
+  const frame::Index values = call.product(2, K, "pair matrix");
+  call.require_elements(pairs, 2, "pair matrix", values);
+  call.require_shifted_indices(pairs.data, values, 2, "pair matrix", X.cols);
+  if (M > 0) {
+    // The weights are read only when there are rows to sum over.
+    assembly::require_point_weights(call, pairs.data, K, 2, 2, "pair matrix", X.cols, weights, 3);
+  }
+  double* S = call.create_output(0, 1, call.product(M, M, "rank-one sum"));
+  const frame::Scratch difference(M);
+  assembly::link_rank1_sum(X.data, M, pairs.data, K, weights.data, S, difference.data());
+}
+
+}  // namespace
+
+KERNELS_GATEWAY(kKernel, body)

@@ -1,0 +1,34 @@
+%LINK_RANK1_SUM Weighted sum of the outer products of pair differences.
+%   S = LINK_RANK1_SUM(X, P, V) returns, for a data matrix X whose columns
+%   are points, a 2 x K pair matrix P of 1-based column indices of X and
+%   point weights V (one per column of X), the M x M matrix
+%
+%      sum over pairs (i, j) of V(i) * (xi - xj) * (xi - xj)'
+%
+%   as a 1 x M*M row: reshape(S, M, M) gives the matrix, which is exactly
+%   symmetric. Each pair takes the weight of its first point, so pairs
+%   that share a first point share a weight, wherever they stand in P.
+%
+%   Every entry is accumulated pair by pair, in the order of P and starting
+%   from 0, with b = xi - xj and each operation rounded on its own:
+%
+%      S(m, n) = ((b(m) * b(n)) * V(i)) + S(m, n)
+%
+%   The result is the same on every call and every machine.
+%
+%   Indices are truncated toward zero, so 2.9 selects column 2. X, P and V
+%   must be real, full double arrays; P must hold two values per column,
+%   each index in 1..size(X, 2), and V a weight for the largest first
+%   index (V is not read when P or X is empty). Inputs that break these
+%   rules raise an error with identifier link_rank1_sum:<reason> and
+%   nothing is computed.
+%
+%   Example:
+%      X = [1 4; 2 6];
+%      link_rank1_sum(X, [1; 2], [0.5 10])     % returns [4.5 6 6 8]
+%      link_rank1_sum(X, [2; 1], [0.5 10])     % returns [90 120 120 160]
+%
+%   See also LINK_SCALED_SQNORMS, TRIPLET_RANK1_SUM.
+
+% This file holds the help text only; the compiled link_rank1_sum runs.
+error('link_rank1_sum: the compiled kernel is not on the path; build it first.');
