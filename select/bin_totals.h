@@ -1,0 +1,16 @@
+// Core of bin_totals: sums of values into bins.
+#ifndef SELECT_BIN_TOTALS_H
+#define SELECT_BIN_TOTALS_H
+
+#include "frame/index.h"
+
+namespace selection {
+
+// Adds values[i], for i = 0..n-1 in order, into totals[trunc(bins[i]) - 1] with one rounded
+// addition each, so that every bin holds the left-to-right sum of its values onto its start.
+// Every bin index is already known to truncate into 1..(length of totals).
+void bin_totals(const double* values, const double* bins, frame::Index n, double* totals);
+
+}  // namespace selection
+
+#endif  // SELECT_BIN_TOTALS_H

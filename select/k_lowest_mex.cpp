@@ -1,0 +1,44 @@
+// [V, R] = k_lowest(A, k): the k smallest values of every column of A, ascending, and the
+// 1-based rows they came from.
+#include "frame/gateway.h"
+#include "select/k_lowest.h"
+#include "select/output_size.h"
+
+namespace {
+
+constexpr frame::Kernel kKernel{"k_lowest", 2, "Two input arguments required.", 2};
+
+// The fill value: the first element of what the host's function "inf" returns. The array
+// belongs to the host, which releases it when the call ends.
+double host_infinity(const frame::Call& call) {
+  mxArray* answer[1] = {nullptr};
+  if (mexCallMATLAB(1, answer, 0, nullptr, "inf") != 0 || answer[0] == nullptr) {
+    call.reject("infFailed", "Calling the function inf failed; there is no fill value.");
+  }
+  if (!mxIsDouble(answer[0]) || mxIsSparse(answer[0]) || mxGetNumberOfElements(answer[0]) < 1) {
+    call.reject("infNotDouble", "The function inf returned no double value to fill with.");
+  }
+  return mxGetPr(answer[0])[0];
+}
+
+void body(frame::Call& call) {
+  const frame::Matrix A = call.doubles(1, "data matrix");
+  const frame::Matrix K = call.doubles(2, "selection size");
+  call.require_elements(K, 2, "selection size", 1);
+  const double k_value = K.data[0];
+  if (!frame::truncates_into(k_value, 0, selection::kMaxOutputValues)) {
+    call.reject("scalarOutOfRange",
+                "Input 2 (selection size) is %g; its integer part must lie in 0..%lld.", k_value,
+                static_cast<long long>(selection::kMaxOutputValues));
+  }
+  const frame::Index k = static_cast<frame::Index>(k_value);
+  selection::require_output_size(call, k, A.cols, "lowest values");
+  const double fill = host_infinity(call);
+  double* values = call.create_output(0, k, A.cols);
+  double* rows = call.create_output(1, k, A.cols);
+  selection::k_lowest(A.data, A.rows, A.cols, k, fill, values, rows);
+}
+
+}  // namespace
+
+KERNELS_GATEWAY(kKernel, body)

@@ -1,0 +1,31 @@
+// T = overshoot_anchorwise(A, B, rows): for every column i of A, the sum over the anchors
+// A(rows(j), i), each with the values of column j of B, of each amount by which a value
+// exceeds its anchor.
+#include "frame/gateway.h"
+#include "select/output_size.h"
+#include "select/overshoot.h"
+#include "select/overshoot_checks.h"
+
+namespace {
+
+constexpr frame::Kernel kKernel{"overshoot_anchorwise", 3, "Three input arguments required.", 3};
+
+void body(frame::Call& call) {
+  // The kernel's own check comes first and compares dimensions whatever the classes.
+  if (call.shape(2).cols != call.shape(3).elements) {
+    call.reject("dimensionMismatch", "%s", selection::kOvershootDimensionMessage);
+  }
+  const frame::Matrix A = call.doubles(1, "anchor matrix");
+  const frame::Matrix B = call.doubles(2, "value matrix");
+  const frame::Matrix R = call.doubles(3, "anchor rows");
+  selection::require_anchor_rows(call, A, R);
+  selection::require_output_size(call, 1, A.cols, "overshoot totals");
+  // Only the first output is created, whatever the number requested.
+  double* totals = call.create_output(0, 1, A.cols);
+  selection::overshoot_anchorwise(A.data, A.rows, A.cols, B.data, B.rows, R.data, R.elements,
+                                  totals);
+}
+
+}  // namespace
+
+KERNELS_GATEWAY(kKernel, body)
