@@ -135,8 +135,14 @@ Index Call::product(Index a, Index b, const char* what) const {
 
 double* Call::create_output(int slot, Index rows, Index cols) {
   product(rows, cols, "output");
-  mxArray* array =
-      mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxREAL);
+  // A host that cannot provide the array returns null or throws its own exception (Octave
+  // does); either way the call ends with the kernel's out-of-memory error.
+  mxArray* array = nullptr;
+  try {
+    array = mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxREAL);
+  } catch (...) {
+    array = nullptr;
+  }
   if (array == nullptr) {
     throw std::bad_alloc();
   }

@@ -49,7 +49,7 @@ std::size_t element_size(mxClassID class_id) {
 // Storage of exactly `stored` elements, nothing for none: a read past the end is a read past an
 // allocation, which AddressSanitizer reports.
 std::unique_ptr<unsigned char[]> storage(mxClassID class_id, std::size_t stored) {
-  if (stored == 0) {
+  if (stored == 0 || stored > std::numeric_limits<std::size_t>::max() / element_size(class_id)) {
     return nullptr;
   }
   const std::size_t bytes = stored * element_size(class_id);
