@@ -1,0 +1,74 @@
+% Tests of the Octave build of k_lowest; run with test('k_lowest_test.m').
+
+%!shared A
+%! A = [3 1; 3 2; 3 0];
+
+## Equal values stand in descending row order; the rows met first keep the last places.
+%!test
+%! [v, r] = k_lowest (A, 2);
+%! assert (v, [3 0; 3 1]);
+%! assert (r, [2 3; 1 1]);
+%! assert (class (v), "double");
+%! assert (class (r), "double");
+%!test
+%! [v, r] = k_lowest ([2; 1; 2; 2], 2);
+%! assert ([v, r], [1 2; 2 1]);
+
+## k is the first element of input 2, truncated; one output is fine.
+%!assert (k_lowest (A, [2.9 7 9]), [3 0; 3 1])
+%!assert (k_lowest ([5; 5], 1), 5)
+
+## +Inf and NaN never enter and show row 0; -Inf enters; k > M fills with Inf.
+%!test
+%! [v, r] = k_lowest ([Inf; NaN; 4; -Inf; 1], 5);
+%! assert (v, [-Inf; 1; 4; Inf; Inf]);
+%! assert (r, [4; 5; 3; 0; 0]);
+
+## Negative and positive zero are ties and keep their signs.
+%!test
+%! [v, r] = k_lowest ([0; -0; 0], 3);
+%! assert (signbit (v), [false; true; false]);
+%! assert (r, [3; 2; 1]);
+
+## Empty shapes: k = 0, M = 0, N = 0.
+%!test
+%! [v, r] = k_lowest (A, 0);
+%! assert (size (v), [0 2]);
+%! assert (size (r), [0 2]);
+%!test
+%! [v, r] = k_lowest (zeros (0, 2), 2);
+%! assert (v, Inf (2, 2));
+%! assert (r, zeros (2, 2));
+%!test
+%! [v, r] = k_lowest (zeros (3, 0), 4);
+%! assert (size (v), [4 0]);
+%! assert (size (r), [4 0]);
+
+## The frame's messages, in their order.
+%!error <k_lowest: Two input arguments required.> k_lowest (A)
+%!error <k_lowest: Two input arguments required.> k_lowest (A, 2, 3)
+%!error <k_lowest: Too many output arguments.> [a, b, c] = k_lowest (A, 2);
+%!error <k_lowest: Input array must be of type double.> k_lowest (single (A), 2)
+%!error <k_lowest: Input array must be of type double.> k_lowest (int32 (A), 2)
+
+## Bad inputs raise errors and the session goes on.
+%!error <integer part must lie in 0..> k_lowest (A, -1)
+%!error <integer part must lie in 0..> k_lowest (A, NaN)
+%!error <integer part must lie in 0..> k_lowest (A, Inf)
+%!error <integer part must lie in 0..> k_lowest (A, 1e300)
+%!error <holds 0 values; 1 are needed> k_lowest (A, [])
+%!error <must be a real, full double array> k_lowest (A, single (2))
+%!error <must be a real, full double array> k_lowest (A, int8 (2))
+%!error <must be a real, full double array> k_lowest (A, 2 + 1i)
+%!error <must be a real, full double array> k_lowest (A, sparse (2))
+%!error <must be a real, full double array> k_lowest (sparse (A), 2)
+%!error <more than can be addressed> k_lowest (zeros (0, 2^20), 2^40)
+
+%!test
+%! try
+%!   k_lowest (A, -2);
+%!   error ("no error raised");
+%! catch err
+%!   assert (err.identifier, "k_lowest:scalarOutOfRange");
+%! end_try_catch
+%! assert (k_lowest (A, 1), [3 0]);
