@@ -1,0 +1,108 @@
+// metric_triplet_update(X, triplets, W0, perturbation, visits, t0, lambda): one pass of
+// stochastic sub-gradient steps over the visited triplets, returning the updated metric.
+#include <cstdint>
+#include <limits>
+
+#include "frame/gateway.h"
+#include "frame/scratch.h"
+#include "update/metric_triplet_update.h"
+
+namespace {
+
+constexpr frame::Kernel kKernel{
+    "metric_triplet_update", 7,
+    "Exactly seven input arguments required: data matrix, triplet array, initial metric, "
+    "perturbation matrix, visit order, step offset, regularisation weight.",
+    1};
+
+constexpr frame::Index kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr frame::Index kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+// The step offset as the kernel counts it: truncated toward zero to a 32-bit signed integer,
+// with NaN and every value outside that range becoming -2147483648.
+std::int32_t step_offset(double value) {
+  if (!frame::truncates_into(value, kInt32Min, kInt32Max)) {
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+void body(frame::Call& call) {
+  const frame::Matrix X = call.doubles(1, "data matrix");
+  const frame::Matrix triplets = call.doubles(2, "triplet array");
+  const frame::Matrix metric = call.doubles(3, "initial metric");
+  const frame::Matrix perturbation = call.doubles(4, "perturbation matrix");
+  const frame::Matrix visits = call.doubles(5, "visit order");
+  const frame::Index d = X.rows;
+  const frame::Index n = X.cols;
+  const frame::Index T = triplets.cols;
+
+  // Every step names a triplet column; the highest one bounds what the triplet array and the
+  // perturbation matrix must hold.
+  call.require_elements(visits, 5, "visit order", T);
+  call.require_indices(visits.data, T, 5, "visit order", T);
+  frame::Index highest = 0;
+  for (frame::Index t = 0; t < T; ++t) {
+    const frame::Index number = frame::one_based_position(visits.data[t]) + 1;
+    highest = number > highest ? number : highest;
+  }
+  call.require_elements(triplets, 2, "triplet array", call.product(3, highest, "triplet array"));
+
+  const std::int32_t t0 = step_offset(call.scalar(6, "step offset"));
+  const double lambda = call.scalar(7, "regularisation weight");
+
+  const frame::Index dd = call.product(d, d, "metric");
+  if (T > 0) {
+    if (d < 1) {
+      call.reject("noRows",
+                  "Input 1 (data matrix) has no rows; the metric must be at least 1 x 1 when "
+                  "there are triplets to visit.");
+    }
+    if (static_cast<frame::Index>(t0) + T > kInt32Max) {
+      call.reject("stepCountOutOfRange",
+                  "The step count t0 + T = %lld (step offset %d, %lld triplets) exceeds "
+                  "2147483647.",
+                  static_cast<long long>(static_cast<frame::Index>(t0) + T), static_cast<int>(t0),
+                  static_cast<long long>(T));
+    }
+    if (dd > update::blas_integer_max()) {
+      call.reject("blasIntegerLimit",
+                  "The %lld x %lld metric holds %lld values, more than the %d-bit integers of "
+                  "this build's BLAS can count.",
+                  static_cast<long long>(d), static_cast<long long>(d), static_cast<long long>(dd),
+                  update::blas_integer_bits());
+    }
+  }
+  call.require_elements(metric, 3, "initial metric", dd);
+
+  for (frame::Index t = 0; t < T; ++t) {
+    const frame::Index first = 3 * frame::one_based_position(visits.data[t]);
+    for (frame::Index e = first; e < first + 3; ++e) {
+      if (!frame::truncates_into(triplets.data[e], 1, n)) {
+        call.reject("indexOutOfRange",
+                    "Input 2 (triplet array) element %lld is %g, not an index in 1..%lld.",
+                    static_cast<long long>(e + 1), triplets.data[e], static_cast<long long>(n));
+      }
+    }
+  }
+  call.require_elements(perturbation, 4, "perturbation matrix",
+                        call.product(d, highest, "perturbation matrix"));
+
+  if (T > 0 && !update::blas_integer_width_matches()) {
+    call.reject("blasIntegerWidth",
+                "The BLAS loaded in this process does not take the %d-bit integers this build "
+                "passes; build with KERNELS_BLAS_INT64=%s for this host.",
+                update::blas_integer_bits(), update::blas_integer_bits() == 64 ? "OFF" : "ON");
+  }
+
+  double* result = call.create_output(0, d, d);
+  call.product(2, call.product(d, d + 2, "working storage"), "working storage");
+  frame::Scratch work(update::workspace_size(d));
+  const update::Pass pass{X.data,      d,  triplets.data, T, metric.data, perturbation.data,
+                          visits.data, t0, lambda};
+  update::metric_triplet_update(pass, work.data(), result);
+}
+
+}  // namespace
+
+KERNELS_GATEWAY(kKernel, body)
