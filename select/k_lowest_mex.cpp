@@ -32,7 +32,6 @@ void body(frame::Call& call) {
                 static_cast<long long>(selection::kMaxOutputValues));
   }
   const frame::Index k = static_cast<frame::Index>(k_value);
-  selection::require_output_size(call, k, A.cols, "lowest values");
   const double fill = host_infinity(call);
   double* values = call.create_output(0, k, A.cols);
   double* rows = call.create_output(1, k, A.cols);

@@ -2,7 +2,6 @@
 // A(rows(j), i), each with the values of column j of B, of each amount by which a value
 // exceeds its anchor.
 #include "frame/gateway.h"
-#include "select/output_size.h"
 #include "select/overshoot.h"
 #include "select/overshoot_checks.h"
 
@@ -19,7 +18,6 @@ void body(frame::Call& call) {
   const frame::Matrix B = call.doubles(2, "value matrix");
   const frame::Matrix R = call.doubles(3, "anchor rows");
   selection::require_anchor_rows(call, A, R);
-  selection::require_output_size(call, 1, A.cols, "overshoot totals");
   // Only the first output is created, whatever the number requested.
   double* totals = call.create_output(0, 1, A.cols);
   selection::overshoot_anchorwise(A.data, A.rows, A.cols, B.data, B.rows, R.data, R.elements,

@@ -33,6 +33,7 @@
 %!error <not an index in 1..4> bin_totals (v, [2; NaN; 2; 3], 4)
 %!error <not an index in 1..3> bin_totals (v, [2; 1; 4; 3], 3.9)
 %!error <not an index in 1..0> bin_totals (v, b, 0)
+%!error <bin_totals: Out of memory.> bin_totals (zeros (0, 1), zeros (0, 1), 2^58)
 %!error <holds 3 values; 4 are needed> bin_totals (v, [1 2 3], 4)
 %!error <holds 0 values; 4 are needed> bin_totals (zeros (4, 0), b, 4)
 %!error <integer part must lie in 0..> bin_totals (v, b, -1)

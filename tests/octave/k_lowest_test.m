@@ -62,7 +62,8 @@
 %!error <must be a real, full double array> k_lowest (A, 2 + 1i)
 %!error <must be a real, full double array> k_lowest (A, sparse (2))
 %!error <must be a real, full double array> k_lowest (sparse (A), 2)
-%!error <more than can be addressed> k_lowest (zeros (0, 2^20), 2^40)
+%!error <k_lowest: Out of memory.> k_lowest (zeros (0, 2^20), 2^40)
+%!error <more than can be addressed> k_lowest (zeros (0, 2^20), 2^59)
 
 %!test
 %! try

@@ -114,18 +114,22 @@ TEST_F(KLowestGateway, RejectsASelectionSizeThatIsNotAWholeCount) {
   }
 }
 
-TEST_F(KLowestGateway, RejectsOutputsTooLargeToCreate) {
-  // 2^40 x 2^20 values, and 2^59 x 2^20, whose count does not even fit in 64 bits.
-  const Array wide = doubles(0, std::size_t{1} << 20);
-  for (double k : {1099511627776.0, 576460752303423488.0}) {
-    const Array k_array = test_host::scalar(k);
-    EXPECT_TRUE(failed_with(kernel->call(2, {wide.get(), k_array.get()}), "k_lowest:tooLarge"))
-        << "k " << k;
+TEST_F(KLowestGateway, FailsCleanlyOnOutputsTooLargeToCreate) {
+  struct Case {
+    double k;
+    std::size_t N;
+    const char* identifier;
+  };
+  const Case cases[] = {
+      {576460752303423488.0, std::size_t{1} << 20, "k_lowest:tooLarge"},  // 2^79 values
+      {1099511627776.0, std::size_t{1} << 20, "k_lowest:outOfMemory"},    // 2^60 values
+      {288230376151711744.0, 1, "k_lowest:outOfMemory"},                  // 2^58 values
+  };
+  for (const Case& c : cases) {
+    const Array data = doubles(0, c.N);
+    const Array k = test_host::scalar(c.k);
+    EXPECT_TRUE(failed_with(kernel->call(2, {data.get(), k.get()}), c.identifier)) << "k " << c.k;
   }
-  // 2^58 x 1 values can be counted but not allocated.
-  const Array column = doubles(1, 1, {1});
-  const Array huge = test_host::scalar(288230376151711744.0);
-  EXPECT_TRUE(failed_with(kernel->call(2, {column.get(), huge.get()}), "k_lowest:outOfMemory"));
 }
 
 TEST_F(KLowestGateway, FailsCleanlyWhenTheHostHasNoInfinity) {
