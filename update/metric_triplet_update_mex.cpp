@@ -95,8 +95,9 @@ void body(frame::Call& call) {
                 update::blas_integer_bits(), update::blas_integer_bits() == 64 ? "OFF" : "ON");
   }
 
-  double* result = call.create_output(0, d, d);
+  // The working storage's size fits in 64 bits, checked before anything is created.
   call.product(2, call.product(d, d + 2, "working storage"), "working storage");
+  double* result = call.create_output(0, d, d);
   frame::Scratch work(update::workspace_size(d));
   const update::Pass pass{X.data,      d,  triplets.data, T, metric.data, perturbation.data,
                           visits.data, t0, lambda};
