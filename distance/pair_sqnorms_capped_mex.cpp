@@ -10,11 +10,9 @@ constexpr frame::Kernel kKernel{"pair_sqnorms_capped", 3, "Exactly Three input a
 
 void body(frame::Call& call) {
   const frame::Matrix X = call.doubles(1, "data matrix");
-  const frame::Matrix P = call.doubles(2, "pair matrix");
+  const frame::Matrix P = call.pair_matrix(2, X.cols);
   const frame::Matrix T = call.doubles(3, "thresholds");
   const frame::Index K = P.cols;
-  call.require_elements(P, 2, "pair matrix", call.product(2, K, "pair matrix"));
-  call.require_indices(P.data, 2 * K, 2, "pair matrix", X.cols);
   call.require_elements(T, 3, "thresholds", K);
   double* D = call.create_output(0, K, 1);
   distance::pair_sqnorms_capped(X.data, X.rows, P.data, K, T.data, D);

@@ -8,10 +8,8 @@ constexpr frame::Kernel kKernel{"pair_sqnorms", 2, "Exactly Two input arguments 
 
 void body(frame::Call& call) {
   const frame::Matrix X = call.doubles(1, "data matrix");
-  const frame::Matrix P = call.doubles(2, "pair matrix");
+  const frame::Matrix P = call.pair_matrix(2, X.cols);
   const frame::Index K = P.cols;
-  call.require_elements(P, 2, "pair matrix", call.product(2, K, "pair matrix"));
-  call.require_indices(P.data, 2 * K, 2, "pair matrix", X.cols);
   double* D = call.create_output(0, K, 1);
   distance::pair_sqnorms(X.data, X.rows, P.data, K, D);
 }

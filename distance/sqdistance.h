@@ -17,6 +17,16 @@ double column_sqdistance(const double* a, const double* b, frame::Index M);
 // strictly greater than the bound is returned at once. The tail rows are added untested.
 double bounded_sqdistance(const double* a, const double* b, frame::Index M, double bound);
 
+// The bounded squared distance of pair i of the pair matrix P over the M x N data matrix X,
+// with the bound threshold + 1.0: what the capped distances and the pair margins are made of.
+// The pair's indices are already known to truncate into 1..N.
+inline double bounded_pair_sqdistance(const double* X, frame::Index M, const double* P,
+                                      frame::Index i, double threshold) {
+  const frame::Index ca = frame::one_based_position(P[2 * i]);
+  const frame::Index cb = frame::one_based_position(P[2 * i + 1]);
+  return bounded_sqdistance(X + ca * M, X + cb * M, M, threshold + 1.0);
+}
+
 }  // namespace distance
 
 #endif  // DISTANCE_SQDISTANCE_H

@@ -107,6 +107,15 @@ void Call::require_shifted_indices(const double* values, Index count, int positi
   }
 }
 
+Matrix Call::pair_matrix(int position, Index columns) const {
+  const char* what = "pair matrix";
+  const Matrix P = doubles(position, what);
+  const Index values = product(2, P.cols, what);
+  require_elements(P, position, what, values);
+  require_indices(P.data, values, position, what, columns);
+  return P;
+}
+
 double Call::scalar(int position, const char* what) const {
   const mxArray* array = input(position);
   if (!(mxIsNumeric(array) || mxIsLogical(array)) || mxIsComplex(array) || mxIsSparse(array) ||

@@ -85,6 +85,10 @@ class Call {
   void require_shifted_indices(const double* values, Index count, int position, const char* what,
                                Index limit) const;
 
+  // Input `position` as a 2 x K pair matrix, K its column count: a real, full double array of
+  // at least 2K values, each a 1-based column index in 1..columns (trunc(x) - 1).
+  Matrix pair_matrix(int position, Index columns) const;
+
   // Input `position` as a scalar read by value (mxGetScalar): any numeric or logical class,
   // at least one element, not sparse or complex.
   double scalar(int position, const char* what) const;

@@ -10,11 +10,9 @@ constexpr frame::Kernel kKernel{"pair_margin_loss", 3, "Exactly Three input argu
 
 void body(frame::Call& call) {
   const frame::Matrix X = call.doubles(1, "data matrix");
-  const frame::Matrix P = call.doubles(2, "pair matrix");
+  const frame::Matrix P = call.pair_matrix(2, X.cols);
   const frame::Matrix T = call.doubles(3, "thresholds");
   const frame::Index K = P.cols;
-  call.require_elements(P, 2, "pair matrix", call.product(2, K, "pair matrix"));
-  call.require_indices(P.data, 2 * K, 2, "pair matrix", X.cols);
   call.require_elements(T, 3, "thresholds", K);
   double* L = call.create_output(0, 1, 1);
   L[0] = hinge::pair_margin_loss(X.data, X.rows, P.data, K, T.data);

@@ -14,11 +14,7 @@ GroupedLoss pair_margin_loss_slopes(const double* X, frame::Index M, const doubl
   GroupedLoss result{0.0, Unwritable::none, 0};
   for (frame::Index i = 0; i < K; ++i) {
     const double t = T[i];
-    const double bound = t + 1.0;
-    const frame::Index ca = frame::one_based_position(P[2 * i]);
-    const frame::Index cb = frame::one_based_position(P[2 * i + 1]);
-    const double d = distance::bounded_sqdistance(X + ca * M, X + cb * M, M, bound);
-    const double m = d - t;
+    const double m = distance::bounded_pair_sqdistance(X, M, P, i, t) - t;
     const Region r = region(m);
     if (r == Region::flat) {
       continue;

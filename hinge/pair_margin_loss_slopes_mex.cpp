@@ -16,12 +16,10 @@ constexpr frame::Index kMaxElements = frame::Index{1} << 59;
 
 void body(frame::Call& call) {
   const frame::Matrix X = call.doubles(1, "data matrix");
-  const frame::Matrix P = call.doubles(2, "pair matrix");
+  const frame::Matrix P = call.pair_matrix(2, X.cols);
   const frame::Matrix T = call.doubles(3, "thresholds");
   const frame::Matrix G = call.doubles(4, "group indices");
   const frame::Index K = P.cols;
-  call.require_elements(P, 2, "pair matrix", call.product(2, K, "pair matrix"));
-  call.require_indices(P.data, 2 * K, 2, "pair matrix", X.cols);
   call.require_elements(T, 3, "thresholds", K);
   call.require_elements(G, 4, "group indices", K);
   // The slope column is checked against 1..k only when a pair writes a slope (a call whose
