@@ -12,6 +12,10 @@ namespace frame {
 
 using Index = std::int64_t;
 
+// The most doubles one array may hold here: 2^59, 2^62 bytes, more than any host can address.
+// A count above it is rejected before anything is allocated or converted further.
+constexpr Index kMaxElements = Index{1} << 59;
+
 // True when y is finite and its truncation toward zero lies in lo..hi. Only then may y be
 // converted to an integer: a NaN, infinite or huge double has no integer value.
 inline bool truncates_into(double y, Index lo, Index hi) {

@@ -16,7 +16,7 @@ class Scratch {
   // Throws std::bad_alloc when the heap cannot provide `count` doubles; the frame turns that
   // into the kernel's out-of-memory error.
   explicit Scratch(Index count) : data_(nullptr) {
-    if (count < 0 || static_cast<unsigned long long>(count) > kMaxCount) {
+    if (count < 0 || count > kMaxElements) {
       throw std::bad_alloc();
     }
     if (count > 0) {
@@ -33,7 +33,6 @@ class Scratch {
   double* data() const { return data_; }
 
  private:
-  static constexpr unsigned long long kMaxCount = (1ULL << 62) / sizeof(double);
   double* data_;
 };
 

@@ -11,9 +11,6 @@ namespace {
 constexpr frame::Kernel kKernel{"pair_margin_loss_slopes", 6,
                                 "Exactly Six input arguments required.", 3};
 
-// The most elements each of W and S may hold: 2^59 doubles, 2^62 bytes.
-constexpr frame::Index kMaxElements = frame::Index{1} << 59;
-
 void body(frame::Call& call) {
   const frame::Matrix X = call.doubles(1, "data matrix");
   const frame::Matrix P = call.pair_matrix(2, X.cols);
@@ -28,8 +25,8 @@ void body(frame::Call& call) {
   if (!std::isfinite(c)) {
     call.reject("scalarOutOfRange", "Input 5 (slope column) is %g; it must be finite.", c);
   }
-  const frame::Index k = call.whole_scalar(6, "group count", 0, kMaxElements);
-  if (call.product(K, k, "weight matrix") > kMaxElements) {
+  const frame::Index k = call.whole_scalar(6, "group count", 0, frame::kMaxElements);
+  if (call.product(K, k, "weight matrix") > frame::kMaxElements) {
     call.reject("tooLarge",
                 "The weight matrix would hold %lld x %lld values, more than can be addressed.",
                 static_cast<long long>(K), static_cast<long long>(k));

@@ -2,7 +2,6 @@
 // the first column of values.
 #include "frame/gateway.h"
 #include "select/bin_totals.h"
-#include "select/output_size.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ void body(frame::Call& call) {
   call.require_elements(V, 1, "values", n);
   const frame::Matrix I = call.doubles(2, "bin indices");
   call.require_elements(I, 2, "bin indices", n);
-  const frame::Index B = call.whole_scalar(3, "bin count", 0, selection::kMaxOutputValues);
+  const frame::Index B = call.whole_scalar(3, "bin count", 0, frame::kMaxElements);
   call.require_indices(I.data, n, 2, "bin indices", B);
   double* totals = call.create_output(0, B, 1);
   selection::bin_totals(V.data, I.data, n, totals);

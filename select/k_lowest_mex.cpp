@@ -2,7 +2,6 @@
 // 1-based rows they came from.
 #include "frame/gateway.h"
 #include "select/k_lowest.h"
-#include "select/output_size.h"
 
 namespace {
 
@@ -26,10 +25,10 @@ void body(frame::Call& call) {
   const frame::Matrix K = call.doubles(2, "selection size");
   call.require_elements(K, 2, "selection size", 1);
   const double k_value = K.data[0];
-  if (!frame::truncates_into(k_value, 0, selection::kMaxOutputValues)) {
+  if (!frame::truncates_into(k_value, 0, frame::kMaxElements)) {
     call.reject("scalarOutOfRange",
                 "Input 2 (selection size) is %g; its integer part must lie in 0..%lld.", k_value,
-                static_cast<long long>(selection::kMaxOutputValues));
+                static_cast<long long>(frame::kMaxElements));
   }
   const frame::Index k = static_cast<frame::Index>(k_value);
   const double fill = host_infinity(call);
