@@ -10,8 +10,8 @@
 %   competing for the last places the rows met first stay selected, while
 %   a run of equal values that is kept stands in descending row order
 %   (for K = 2 and a column 3, 3, 3: values 3, 3 with rows 2, 1). -0 and
-%   +0 are equal and each keeps its sign. Inf and NaN never enter: slots
-%   that receive no value hold Inf with row 0, also when K > M.
+%   +0 are equal and each keeps its sign. +Inf and NaN never enter (-Inf
+%   does): slots that receive no value hold Inf with row 0, also when K > M.
 %
 %   A must be a real, full double array and K a non-empty real double
 %   whose integer part is a count of 0 or more; inputs that break these
