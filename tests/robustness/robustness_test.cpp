@@ -1,0 +1,642 @@
+// Malformed and borderline calls of every deliverable through the test host.
+//
+// Each kernel is given one valid call. From it, one shared generator makes a few thousand
+// calls: every input in every class the host offers, in every shape from empty to one element
+// too many, with elements set to the values that sit on the edge of an index, a count or a
+// conversion to an integer, with too few and too many outputs and inputs, and random mixtures
+// of all of these from a fixed seed. Every call must return (an error comes back as a failed
+// call), leave its inputs as they were, write only the output slots it was given and, when it
+// fails, fail with an identifier of its own kernel. In the sanitizer build a read or write
+// outside an array, undefined behaviour or a leak ends the program, and the call that did it
+// is printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/gateway_testing.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+// A count such as 2^31 asks for an output of many gigabytes. The test host takes an array's
+// storage from this allocation, so the test refuses any array above 64 MiB, as a host out of
+// memory would: such a call must end with the kernel's out-of-memory error, and the machine,
+// shared with others, never has to provide the memory.
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  constexpr std::size_t kLargestArray = std::size_t{64} << 20;
+  if (size > kLargestArray) {
+    return nullptr;
+  }
+  try {
+    return ::operator new[](size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+using namespace gateway_testing;
+using test_host::InfAnswer;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+// The kinds of array the test host can make.
+enum class Kind {
+  real_double,
+  single,
+  int8,
+  uint8,
+  int16,
+  uint16,
+  int32,
+  uint32,
+  int64,
+  uint64,
+  logical,
+  complex_double,
+  sparse_double,
+};
+constexpr int kKinds = 13;
+
+const char* kind_name(Kind kind) {
+  static const char* const names[kKinds] = {"double",  "single",  "int8",   "uint8", "int16",
+                                            "uint16",  "int32",   "uint32", "int64", "uint64",
+                                            "logical", "complex", "sparse"};
+  return names[static_cast<int>(kind)];
+}
+
+// One input: its kind, shape and rows * cols values in column-major order.
+struct Spec {
+  Kind kind;
+  std::size_t rows;
+  std::size_t cols;
+  std::vector<double> values;
+};
+
+Spec real(std::size_t rows, std::size_t cols, std::vector<double> values) {
+  return Spec{Kind::real_double, rows, cols, std::move(values)};
+}
+
+// The value an integer class holds for v: NaN as 0, everything else clamped to the class's
+// range (the clamps are doubles that the class holds, so the host's conversion is defined).
+double clamp_for(Kind kind, double v) {
+  double lo = 0.0;
+  double hi = 0.0;
+  switch (kind) {
+    case Kind::int8:
+      lo = -128.0, hi = 127.0;
+      break;
+    case Kind::uint8:
+      hi = 255.0;
+      break;
+    case Kind::int16:
+      lo = -32768.0, hi = 32767.0;
+      break;
+    case Kind::uint16:
+      hi = 65535.0;
+      break;
+    case Kind::int32:
+      lo = -2147483648.0, hi = 2147483647.0;
+      break;
+    case Kind::uint32:
+      hi = 4294967295.0;
+      break;
+    case Kind::int64:
+      lo = -9223372036854775808.0, hi = 9223372036854774784.0;
+      break;
+    case Kind::uint64:
+      hi = 18446744073709549568.0;
+      break;
+    default:
+      return v;
+  }
+  if (std::isnan(v)) {
+    return 0.0;
+  }
+  return std::min(std::max(v, lo), hi);
+}
+
+mxClassID class_of(Kind kind) {
+  switch (kind) {
+    case Kind::single:
+      return mxSINGLE_CLASS;
+    case Kind::int8:
+      return mxINT8_CLASS;
+    case Kind::uint8:
+      return mxUINT8_CLASS;
+    case Kind::int16:
+      return mxINT16_CLASS;
+    case Kind::uint16:
+      return mxUINT16_CLASS;
+    case Kind::int32:
+      return mxINT32_CLASS;
+    case Kind::uint32:
+      return mxUINT32_CLASS;
+    case Kind::int64:
+      return mxINT64_CLASS;
+    case Kind::uint64:
+      return mxUINT64_CLASS;
+    default:
+      return mxDOUBLE_CLASS;
+  }
+}
+
+Array build(const Spec& s) {
+  switch (s.kind) {
+    case Kind::real_double:
+      return test_host::doubles(s.rows, s.cols, s.values);
+    case Kind::single: {
+      // Beyond the largest single the value is an infinity, as a host's conversion gives.
+      std::vector<double> v(s.values);
+      for (double& x : v) {
+        if (std::isfinite(x) && std::fabs(x) > std::numeric_limits<float>::max()) {
+          x = std::copysign(kInf, x);
+        }
+      }
+      return test_host::numeric(mxSINGLE_CLASS, s.rows, s.cols, v);
+    }
+    case Kind::logical: {
+      std::vector<bool> v;
+      for (double x : s.values) {
+        v.push_back(x != 0.0);
+      }
+      return test_host::logical(s.rows, s.cols, v);
+    }
+    case Kind::complex_double:
+      return test_host::complex_doubles(s.rows, s.cols, s.values,
+                                        std::vector<double>(s.values.size(), 0.5));
+    case Kind::sparse_double: {
+      // Fewer nonzeros stored than elements, so that a full read runs past the storage.
+      std::vector<double> nonzeros;
+      for (double x : s.values) {
+        if (x != 0.0 && nonzeros.size() + 1 < s.values.size()) {
+          nonzeros.push_back(x);
+        }
+      }
+      return test_host::sparse_doubles(s.rows, s.cols, nonzeros);
+    }
+    default: {
+      std::vector<double> v(s.values);
+      for (double& x : v) {
+        x = clamp_for(s.kind, x);
+      }
+      return test_host::numeric(class_of(s.kind), s.rows, s.cols, v);
+    }
+  }
+}
+
+// One kernel and a valid call of it.
+struct KernelCase {
+  const char* name;
+  const char* variant;  // subfolder of build/test_host, or ""
+  int max_outputs;
+  std::vector<Spec> valid;
+};
+
+std::string case_name(const KernelCase& c) {
+  return std::string(c.name) + (c.variant[0] != '\0' ? std::string("_") + c.variant : "");
+}
+
+void PrintTo(const KernelCase& c, std::ostream* out) { *out << case_name(c); }
+
+const Spec kData = real(3, 4, {0.1, 0.4, 0.2, 0.9, 0.3, 0.5, 0.7, 0.2, 0.6, 0.05, 0.8, 0.35});
+const Spec kPairs = real(2, 3, {1, 2, 3, 4, 4, 1});
+const Spec kThresholds = real(3, 1, {0.5, 2, 5});
+const Spec kPointWeights = real(4, 1, {1, 2, 0.5, -1});
+const Spec kMarginColumn = real(5, 1, {-1, 0, 0.25, 0.9, 2});
+const Spec kMarginRow = real(1, 5, {-1, 0, 0.25, 0.9, 2});
+const Spec kAnchors = real(4, 3, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8});
+const Spec kValues = real(5, 3, {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4});
+const Spec kIdentity = real(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+
+std::vector<KernelCase> kernel_cases() {
+  const Spec metric_update[] = {kData,
+                                real(3, 2, {1, 2, 3, 4, 1, 2}),
+                                kIdentity,
+                                real(3, 2, {0.01, -0.02, 0.03, 0, 0.01, 0}),
+                                real(2, 1, {2, 1}),
+                                real(1, 1, {1}),
+                                real(1, 1, {0.1})};
+  return {
+      {"pair_sqnorms", "", 1, {kData, kPairs}},
+      {"pair_sqnorms_capped", "", 1, {kData, kPairs, kThresholds}},
+      {"margin_loss", "", 1, {kMarginColumn}},
+      {"margin_loss_slopes", "", 2, {kMarginRow}},
+      {"margin_loss_split", "", 3, {kMarginRow}},
+      {"pair_margin_loss", "", 1, {kData, kPairs, kThresholds}},
+      {"pair_margin_loss_slopes",
+       "",
+       3,
+       {kData, kPairs, kThresholds, real(3, 1, {1, 2, 2}), real(1, 1, {2}), real(1, 1, {2})}},
+      {"triplet_rank1_sum",
+       "",
+       1,
+       {kData, real(3, 4, {1, 2, 3, 2, 3, 4, 4, 1, 2, 3, 3, 1}), real(4, 1, {1, -0.5, 2, 0.25})}},
+      {"link_rank1_sum", "", 1, {kData, real(2, 3, {1, 2, 3, 4, 2, 2}), kPointWeights}},
+      {"link_scaled_sqnorms",
+       "",
+       1,
+       {kData, real(3, 1, {1, 3, 4}), real(3, 1, {2, 2, 1}), kPointWeights}},
+      {"metric_triplet_update", "", 1, {std::begin(metric_update), std::end(metric_update)}},
+      {"metric_triplet_update", "blas64", 1, {std::begin(metric_update), std::end(metric_update)}},
+      {"k_lowest", "", 2, {real(5, 3, kValues.values), real(1, 1, {2})}},
+      {"overshoot_columnwise", "", 3, {kAnchors, kValues, real(2, 1, {1, 4})}},
+      {"overshoot_anchorwise",
+       "",
+       3,
+       {kAnchors, real(5, 2, {2, 7, 1, 8, 2, 8, 1, 8, 2, 8}), real(2, 1, {2, 3})}},
+      {"bin_totals",
+       "",
+       1,
+       {real(5, 1, {1, 2, 3, 4, 5}), real(5, 1, {1, 3, 2, 3, 1}), real(1, 1, {3})}},
+  };
+}
+
+// The values on the edge of an index or count limit n, of an integer conversion and of the
+// double format.
+std::vector<double> edge_values(const std::set<std::size_t>& limits) {
+  std::vector<double> v = {0.0,
+                           -0.0,
+                           0.5,
+                           0.999,
+                           0.99999999999999989,
+                           1.0,
+                           -1.0,
+                           4.9e-324,
+                           kNaN,
+                           kInf,
+                           -kInf,
+                           1e300,
+                           -1e300,
+                           2147483647.0,
+                           2147483648.0,
+                           -2147483648.0,
+                           -2147483649.0,
+                           4294967296.0,
+                           9007199254740992.0,
+                           4611686018427387904.0,
+                           9223372036854775808.0,
+                           18446744073709551616.0};
+  for (std::size_t limit : limits) {
+    const double n = static_cast<double>(limit);
+    for (double x : {n, n - 0.5, n + 0.5, n + 1.0, n + 0.999}) {
+      v.push_back(x);
+    }
+  }
+  return v;
+}
+
+// A whole call: inputs, output count, and the host's answer to "inf".
+struct Trial {
+  std::vector<Spec> inputs;
+  int nlhs;
+  InfAnswer inf;
+};
+
+std::string describe(const std::string& kernel, const Trial& t) {
+  static const char* const answers[] = {"infinity", "call_fails", "single_class", "empty"};
+  std::string s = kernel + " with nlhs " + std::to_string(t.nlhs) + ", inf answer " +
+                  answers[static_cast<int>(t.inf)] + ", inputs:";
+  char buffer[64];
+  for (std::size_t i = 0; i < t.inputs.size(); ++i) {
+    const Spec& in = t.inputs[i];
+    std::snprintf(buffer, sizeof buffer, "\n  %zu: %s %zu x %zu [", i + 1, kind_name(in.kind),
+                  in.rows, in.cols);
+    s += buffer;
+    for (std::size_t e = 0; e < in.values.size() && e < 16; ++e) {
+      std::snprintf(buffer, sizeof buffer, "%s%.17g", e == 0 ? "" : " ", in.values[e]);
+      s += buffer;
+    }
+    s += in.values.size() > 16 ? " ...]" : "]";
+  }
+  return s;
+}
+
+// The call being made, printed if a sanitizer ends the program.
+std::string current_call;
+
+#if defined(__SANITIZE_ADDRESS__)
+void print_current_call() {
+  std::fprintf(stderr, "\nCall that failed: %s\n", current_call.c_str());
+}
+#endif
+
+// Makes the trials of one kernel: sweeps over every position, then random mixtures.
+class Generator {
+ public:
+  explicit Generator(const KernelCase& kernel) : kernel_(kernel), random_(20261222) {
+    std::set<std::size_t> limits;
+    for (const Spec& s : kernel.valid) {
+      limits.insert({s.rows, s.cols, s.values.size()});
+    }
+    edges_ = edge_values(limits);
+  }
+
+  std::vector<Trial> trials() {
+    std::vector<Trial> all;
+    const std::size_t inputs = kernel_.valid.size();
+    // Counts of inputs and outputs.
+    for (int nlhs = 0; nlhs <= kernel_.max_outputs + 1; ++nlhs) {
+      all.push_back(base(nlhs));
+      Trial fewer = base(nlhs);
+      fewer.inputs.pop_back();
+      all.push_back(fewer);
+      Trial more = base(nlhs);
+      more.inputs.push_back(more.inputs.front());
+      all.push_back(more);
+    }
+    for (InfAnswer answer : {InfAnswer::call_fails, InfAnswer::single_class, InfAnswer::empty}) {
+      Trial t = base(kernel_.max_outputs);
+      t.inf = answer;
+      all.push_back(t);
+    }
+    for (std::size_t p = 0; p < inputs; ++p) {
+      const Spec& valid = kernel_.valid[p];
+      // Every class, holding the valid values.
+      for (int k = 0; k < kKinds; ++k) {
+        Trial t = base(kernel_.max_outputs);
+        t.inputs[p].kind = static_cast<Kind>(k);
+        all.push_back(t);
+      }
+      // Every shape from empty to one row or column too many, with the valid values first.
+      for (const auto& shape : shapes(valid)) {
+        for (double fill : {1.0, 0.0}) {
+          Trial t = base(kernel_.max_outputs);
+          reshape(t.inputs[p], shape.first, shape.second, fill);
+          all.push_back(t);
+        }
+      }
+      // Each edge value in the first and the last element, and in every element.
+      for (double v : edges_) {
+        for (int where = 0; where < 3 && !valid.values.empty(); ++where) {
+          Trial t = base(kernel_.max_outputs);
+          std::vector<double>& values = t.inputs[p].values;
+          if (where == 0) {
+            values.front() = v;
+          } else if (where == 1) {
+            values.back() = v;
+          } else {
+            std::fill(values.begin(), values.end(), v);
+          }
+          all.push_back(t);
+        }
+      }
+    }
+    for (int i = 0; i < 2500; ++i) {
+      all.push_back(mixture());
+    }
+    return all;
+  }
+
+  Trial base(int nlhs) const { return Trial{kernel_.valid, nlhs, InfAnswer::infinity}; }
+
+ private:
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
+  bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+
+  static std::vector<std::pair<std::size_t, std::size_t>> shapes(const Spec& s) {
+    const std::size_t r = s.rows;
+    const std::size_t c = s.cols;
+    const std::size_t n = s.values.size();
+    std::vector<std::pair<std::size_t, std::size_t>> out = {
+        {0, 0},     {0, 1},     {1, 0}, {0, c}, {r, 0},     {0, r},     {c, 0},
+        {1, 1},     {1, n},     {n, 1}, {c, r}, {r + 1, c}, {r, c + 1}, {2, 2},
+        {1, n + 1}, {n + 1, 1}, {0, 7}, {7, 0}, {6, 5}};
+    // Empty arrays whose other dimension is large: no storage, but sizes and products that
+    // overflow 32 bits, or 64 bits when squared or multiplied with another count.
+    for (std::size_t large : {std::size_t{46341}, std::size_t{1} << 31, (std::size_t{1} << 32) + 1,
+                              std::size_t{1} << 40}) {
+      out.push_back({large, 0});
+      out.push_back({0, large});
+    }
+    if (r > 0) {
+      out.push_back({r - 1, c});
+    }
+    if (c > 0) {
+      out.push_back({r, c - 1});
+    }
+    if (n > 0) {
+      out.push_back({1, n - 1});
+      out.push_back({n - 1, 1});
+    }
+    return out;
+  }
+
+  // The first values of s in the new shape, padded with `fill`.
+  static void reshape(Spec& s, std::size_t rows, std::size_t cols, double fill) {
+    s.values.resize(rows * cols, fill);
+    s.rows = rows;
+    s.cols = cols;
+  }
+
+  double value_for(const Spec& valid) {
+    if (!valid.values.empty() && chance(0.5)) {
+      return valid.values[pick(valid.values.size())];
+    }
+    return edges_[pick(edges_.size())];
+  }
+
+  // One to three random changes of the valid call, with a random output count and answer.
+  Trial mixture() {
+    // Mostly an output count the kernel accepts, so that the inputs are reached.
+    const int nlhs =
+        chance(0.05) ? kernel_.max_outputs + 1
+                     : static_cast<int>(pick(static_cast<std::size_t>(kernel_.max_outputs) + 1));
+    Trial t = base(nlhs);
+    if (chance(0.125)) {
+      t.inf = static_cast<InfAnswer>(1 + pick(3));
+    }
+    const std::size_t changes = 1 + pick(3);
+    for (std::size_t i = 0; i < changes; ++i) {
+      const std::size_t p = pick(t.inputs.size());
+      const Spec& valid = kernel_.valid[p];
+      Spec& s = t.inputs[p];
+      switch (pick(5)) {
+        case 0:  // another class
+          s.kind = static_cast<Kind>(pick(kKinds));
+          break;
+        case 1: {  // another shape
+          const auto options = shapes(valid);
+          const auto shape = options[pick(options.size())];
+          reshape(s, shape.first, shape.second, value_for(valid));
+          break;
+        }
+        case 2:  // one element on an edge
+          if (!s.values.empty()) {
+            s.values[pick(s.values.size())] = value_for(valid);
+          }
+          break;
+        case 3:  // every element
+          for (double& v : s.values) {
+            v = value_for(valid);
+          }
+          break;
+        default: {  // a new array of any class and shape
+          const auto options = shapes(valid);
+          const auto shape = options[pick(options.size())];
+          s.kind = static_cast<Kind>(pick(kKinds));
+          s.rows = shape.first;
+          s.cols = shape.second;
+          s.values.assign(s.rows * s.cols, 0.0);
+          for (double& v : s.values) {
+            v = value_for(valid);
+          }
+          break;
+        }
+      }
+    }
+    if (chance(0.03)) {
+      t.inputs.pop_back();
+    } else if (chance(0.03)) {
+      t.inputs.push_back(t.inputs[pick(t.inputs.size())]);
+    }
+    return t;
+  }
+
+  const KernelCase& kernel_;
+  std::mt19937_64 random_;
+  std::vector<double> edges_;
+};
+
+// What every call must do, whatever its inputs.
+::testing::AssertionResult well_behaved(const KernelCase& kernel, const Trial& t,
+                                        const CallResult& r) {
+  const std::string prefix = std::string(kernel.name) + ":";
+  const std::size_t slots = static_cast<std::size_t>(std::max(t.nlhs, 1));
+  if (!r.inputs_unchanged) {
+    return ::testing::AssertionFailure() << "an input changed";
+  }
+  if (!r.slots_respected || r.outputs.size() != slots) {
+    return ::testing::AssertionFailure() << "an output slot it was not given was written";
+  }
+  // The frame's entry checks, in their order.
+  std::string expected;
+  if (t.inputs.size() != kernel.valid.size()) {
+    expected = prefix + "inputCount";
+  } else if (t.nlhs > kernel.max_outputs) {
+    expected = prefix + "outputCount";
+  } else if (t.inputs[0].kind != Kind::real_double && t.inputs[0].kind != Kind::complex_double &&
+             t.inputs[0].kind != Kind::sparse_double) {
+    expected = prefix + "notDouble";
+  }
+  if (r.ok) {
+    if (!expected.empty()) {
+      return ::testing::AssertionFailure() << "succeeded, expected " << expected;
+    }
+    if (r.outputs[0] == nullptr) {
+      return ::testing::AssertionFailure() << "succeeded without a first output";
+    }
+    for (const Array& out : r.outputs) {
+      if (out &&
+          (test_host::class_of(out.get()) != mxDOUBLE_CLASS || test_host::is_complex(out.get()))) {
+        return ::testing::AssertionFailure() << "an output is not a real double array";
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+  if (r.identifier.compare(0, prefix.size(), prefix) != 0 || r.identifier.size() == prefix.size() ||
+      r.message.empty()) {
+    return ::testing::AssertionFailure() << "failed with identifier \"" << r.identifier
+                                         << "\" and message \"" << r.message << "\"";
+  }
+  if (!expected.empty() && r.identifier != expected) {
+    return ::testing::AssertionFailure()
+           << "failed with " << r.identifier << " (" << r.message << "), expected " << expected;
+  }
+  if (expected.empty() &&
+      (r.identifier == prefix + "inputCount" || r.identifier == prefix + "outputCount" ||
+       r.identifier == prefix + "notDouble")) {
+    return ::testing::AssertionFailure() << "failed an entry check it passes: " << r.identifier;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class Robustness : public ::testing::TestWithParam<KernelCase> {
+ protected:
+  void TearDown() override { test_host::set_inf_answer(InfAnswer::infinity); }
+};
+
+TEST_P(Robustness, EveryMalformedCallReturnsSafely) {
+  const KernelCase& kernel = GetParam();
+  // Without the limit on array storage a large count would allocate gigabytes.
+  ASSERT_THROW(test_host::doubles(std::size_t{1} << 14, std::size_t{1} << 11), std::bad_alloc);
+  const std::string directory =
+      std::string(KERNELS_TEST_HOST_DIR) + (kernel.variant[0] != '\0' ? "/" : "") + kernel.variant;
+  const Deliverable deliverable(directory, kernel.name);
+
+  Generator generator(kernel);
+  {
+    const Trial valid = generator.base(kernel.max_outputs);
+    std::vector<Array> arrays;
+    Inputs inputs;
+    for (const Spec& s : valid.inputs) {
+      arrays.push_back(build(s));
+      inputs.push_back(arrays.back().get());
+    }
+    ASSERT_TRUE(succeeded(deliverable.call(kernel.max_outputs, inputs)))
+        << "the valid call of the table must succeed";
+  }
+
+  int failures = 0;
+  int successes = 0;
+  const std::vector<Trial> trials = generator.trials();
+  for (std::size_t i = 0; i < trials.size() && failures < 5; ++i) {
+    const Trial& t = trials[i];
+    current_call = "call " + std::to_string(i + 1) + " of " + describe(case_name(kernel), t);
+    std::vector<Array> arrays;
+    Inputs inputs;
+    for (const Spec& s : t.inputs) {
+      arrays.push_back(build(s));
+      inputs.push_back(arrays.back().get());
+    }
+    test_host::set_inf_answer(t.inf);
+    const CallResult result = deliverable.call(t.nlhs, inputs);
+    const ::testing::AssertionResult check = well_behaved(kernel, t, result);
+    if (!check) {
+      ++failures;
+      ADD_FAILURE() << check.message() << "\n" << current_call;
+    }
+    successes += result.ok ? 1 : 0;
+  }
+  current_call.clear();
+  // Both outcomes must occur, or the generator has stopped reaching the kernel's body.
+  EXPECT_GT(successes, 50) << "of " << trials.size() << " calls";
+  EXPECT_GT(static_cast<int>(trials.size()) - successes, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, Robustness, ::testing::ValuesIn(kernel_cases()),
+                         [](const ::testing::TestParamInfo<KernelCase>& param) {
+                           return case_name(param.param);
+                         });
+
+#if defined(__SANITIZE_ADDRESS__)
+// Prints the call in progress when a sanitizer ends the program. The undefined-behaviour
+// sanitizer has a runtime of its own beside the address sanitizer's, so it is told too.
+[[maybe_unused]] const bool death_callbacks_set = [] {
+  __sanitizer_set_death_callback(print_current_call);
+  if (void* ubsan = dlopen("libubsan.so.1", RTLD_NOW | RTLD_NOLOAD)) {
+    using Setter = void (*)(void (*)());
+    if (void* set = dlsym(ubsan, "__sanitizer_set_death_callback")) {
+      reinterpret_cast<Setter>(set)(print_current_call);
+    }
+  }
+  return true;
+}();
+#endif
+
+}  // namespace
