@@ -11,7 +11,13 @@ constexpr frame::Kernel kKernel{"k_lowest", 2, "Two input arguments required.", 
 // belongs to the host, which releases it when the call ends.
 double host_infinity(const frame::Call& call) {
   mxArray* answer[1] = {nullptr};
-  if (mexCallMATLAB(1, answer, 0, nullptr, "inf") != 0 || answer[0] == nullptr) {
+  int status = 1;
+  try {
+    status = mexCallMATLAB(1, answer, 0, nullptr, "inf");
+  } catch (...) {
+    status = 1;  // a host that raises the called function's error as an exception (Octave)
+  }
+  if (status != 0 || answer[0] == nullptr) {
     call.reject("infFailed", "Calling the function inf failed; there is no fill value.");
   }
   if (!mxIsDouble(answer[0]) || mxIsSparse(answer[0]) || mxGetNumberOfElements(answer[0]) < 1) {

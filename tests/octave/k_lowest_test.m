@@ -73,3 +73,27 @@
 %!   assert (err.identifier, "k_lowest:scalarOutOfRange");
 %! end_try_catch
 %! assert (k_lowest (A, 1), [3 0]);
+
+## An "inf" that raises an error ends the call with a clear error, and the session goes on.
+%!test
+%! folder = tempname ();
+%! mkdir (folder);
+%! fid = fopen (fullfile (folder, "inf.m"), "w");
+%! fputs (fid, "function r = inf (varargin)\n  error ('inf is broken');\nend\n");
+%! fclose (fid);
+%! state = warning ("off", "Octave:shadowed-function");
+%! addpath (folder);
+%! unwind_protect
+%!   try
+%!     k_lowest ([1; 2], 1);
+%!     error ("no error raised");
+%!   catch err
+%!     assert (err.identifier, "k_lowest:infFailed");
+%!   end_try_catch
+%! unwind_protect_cleanup
+%!   rmpath (folder);
+%!   warning (state);
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (folder, "s");
+%! end_unwind_protect
+%! assert (k_lowest ([3; 1; 2], 2), [1; 2]);
