@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "test_host/test_host.h"
 
@@ -60,10 +62,35 @@ std::unique_ptr<unsigned char[]> storage(mxClassID class_id, std::size_t stored)
   return data;
 }
 
+// A double as a host converts it to class T: integers round to nearest and saturate, NaN
+// becomes 0, and a single beyond the largest single becomes an infinity. So any double can be
+// stored, without a conversion outside T's range.
+template <typename T>
+T converted(double x) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (std::isfinite(x) && std::fabs(x) > std::numeric_limits<T>::max()) {
+      return std::copysign(std::numeric_limits<T>::infinity(), static_cast<T>(x));
+    }
+    return static_cast<T>(x);
+  } else {
+    if (std::isnan(x)) {
+      return 0;
+    }
+    const double r = std::round(x);
+    if (r >= static_cast<double>(std::numeric_limits<T>::max())) {
+      return std::numeric_limits<T>::max();
+    }
+    if (r <= static_cast<double>(std::numeric_limits<T>::min())) {
+      return std::numeric_limits<T>::min();
+    }
+    return static_cast<T>(r);
+  }
+}
+
 template <typename T>
 void store_as(unsigned char* data, const std::vector<double>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const T v = static_cast<T>(values[i]);
+    const T v = converted<T>(values[i]);
     std::memcpy(data + i * sizeof(T), &v, sizeof(T));
   }
 }

@@ -28,7 +28,8 @@ using Array = std::unique_ptr<mxArray, ArrayDeleter>;
 Array doubles(std::size_t rows, std::size_t cols, const std::vector<double>& values = {});
 // A 1 x 1 real double array.
 Array scalar(double value);
-// An array of another numeric class, its values converted from `values`.
+// An array of another numeric class, its values converted from `values` as a host converts
+// them: integers rounded to nearest and saturated, NaN as 0; singles beyond range infinite.
 Array numeric(mxClassID class_id, std::size_t rows, std::size_t cols,
               const std::vector<double>& values);
 // A complex double array with the given real and imaginary parts.

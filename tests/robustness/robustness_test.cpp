@@ -79,54 +79,15 @@ const char* kind_name(Kind kind) {
 }
 
 // One input: its kind, shape and rows * cols values in column-major order.
-struct Spec {
+struct InputRecipe {
   Kind kind;
   std::size_t rows;
   std::size_t cols;
   std::vector<double> values;
 };
 
-Spec real(std::size_t rows, std::size_t cols, std::vector<double> values) {
-  return Spec{Kind::real_double, rows, cols, std::move(values)};
-}
-
-// The value an integer class holds for v: NaN as 0, everything else clamped to the class's
-// range (the clamps are doubles that the class holds, so the host's conversion is defined).
-double clamp_for(Kind kind, double v) {
-  double lo = 0.0;
-  double hi = 0.0;
-  switch (kind) {
-    case Kind::int8:
-      lo = -128.0, hi = 127.0;
-      break;
-    case Kind::uint8:
-      hi = 255.0;
-      break;
-    case Kind::int16:
-      lo = -32768.0, hi = 32767.0;
-      break;
-    case Kind::uint16:
-      hi = 65535.0;
-      break;
-    case Kind::int32:
-      lo = -2147483648.0, hi = 2147483647.0;
-      break;
-    case Kind::uint32:
-      hi = 4294967295.0;
-      break;
-    case Kind::int64:
-      lo = -9223372036854775808.0, hi = 9223372036854774784.0;
-      break;
-    case Kind::uint64:
-      hi = 18446744073709549568.0;
-      break;
-    default:
-      return v;
-  }
-  if (std::isnan(v)) {
-    return 0.0;
-  }
-  return std::min(std::max(v, lo), hi);
+InputRecipe real(std::size_t rows, std::size_t cols, std::vector<double> values) {
+  return InputRecipe{Kind::real_double, rows, cols, std::move(values)};
 }
 
 mxClassID class_of(Kind kind) {
@@ -154,20 +115,10 @@ mxClassID class_of(Kind kind) {
   }
 }
 
-Array build(const Spec& s) {
+Array build(const InputRecipe& s) {
   switch (s.kind) {
     case Kind::real_double:
       return test_host::doubles(s.rows, s.cols, s.values);
-    case Kind::single: {
-      // Beyond the largest single the value is an infinity, as a host's conversion gives.
-      std::vector<double> v(s.values);
-      for (double& x : v) {
-        if (std::isfinite(x) && std::fabs(x) > std::numeric_limits<float>::max()) {
-          x = std::copysign(kInf, x);
-        }
-      }
-      return test_host::numeric(mxSINGLE_CLASS, s.rows, s.cols, v);
-    }
     case Kind::logical: {
       std::vector<bool> v;
       for (double x : s.values) {
@@ -188,13 +139,8 @@ Array build(const Spec& s) {
       }
       return test_host::sparse_doubles(s.rows, s.cols, nonzeros);
     }
-    default: {
-      std::vector<double> v(s.values);
-      for (double& x : v) {
-        x = clamp_for(s.kind, x);
-      }
-      return test_host::numeric(class_of(s.kind), s.rows, s.cols, v);
-    }
+    default:
+      return test_host::numeric(class_of(s.kind), s.rows, s.cols, s.values);
   }
 }
 
@@ -203,7 +149,7 @@ struct KernelCase {
   const char* name;
   const char* variant;  // subfolder of build/test_host, or ""
   int max_outputs;
-  std::vector<Spec> valid;
+  std::vector<InputRecipe> valid;
 };
 
 std::string case_name(const KernelCase& c) {
@@ -212,24 +158,25 @@ std::string case_name(const KernelCase& c) {
 
 void PrintTo(const KernelCase& c, std::ostream* out) { *out << case_name(c); }
 
-const Spec kData = real(3, 4, {0.1, 0.4, 0.2, 0.9, 0.3, 0.5, 0.7, 0.2, 0.6, 0.05, 0.8, 0.35});
-const Spec kPairs = real(2, 3, {1, 2, 3, 4, 4, 1});
-const Spec kThresholds = real(3, 1, {0.5, 2, 5});
-const Spec kPointWeights = real(4, 1, {1, 2, 0.5, -1});
-const Spec kMarginColumn = real(5, 1, {-1, 0, 0.25, 0.9, 2});
-const Spec kMarginRow = real(1, 5, {-1, 0, 0.25, 0.9, 2});
-const Spec kAnchors = real(4, 3, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8});
-const Spec kValues = real(5, 3, {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4});
-const Spec kIdentity = real(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+const InputRecipe kData =
+    real(3, 4, {0.1, 0.4, 0.2, 0.9, 0.3, 0.5, 0.7, 0.2, 0.6, 0.05, 0.8, 0.35});
+const InputRecipe kPairs = real(2, 3, {1, 2, 3, 4, 4, 1});
+const InputRecipe kThresholds = real(3, 1, {0.5, 2, 5});
+const InputRecipe kPointWeights = real(4, 1, {1, 2, 0.5, -1});
+const InputRecipe kMarginColumn = real(5, 1, {-1, 0, 0.25, 0.9, 2});
+const InputRecipe kMarginRow = real(1, 5, {-1, 0, 0.25, 0.9, 2});
+const InputRecipe kAnchors = real(4, 3, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8});
+const InputRecipe kValues = real(5, 3, {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4});
+const InputRecipe kIdentity = real(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
 
 std::vector<KernelCase> kernel_cases() {
-  const Spec metric_update[] = {kData,
-                                real(3, 2, {1, 2, 3, 4, 1, 2}),
-                                kIdentity,
-                                real(3, 2, {0.01, -0.02, 0.03, 0, 0.01, 0}),
-                                real(2, 1, {2, 1}),
-                                real(1, 1, {1}),
-                                real(1, 1, {0.1})};
+  const InputRecipe metric_update[] = {kData,
+                                       real(3, 2, {1, 2, 3, 4, 1, 2}),
+                                       kIdentity,
+                                       real(3, 2, {0.01, -0.02, 0.03, 0, 0.01, 0}),
+                                       real(2, 1, {2, 1}),
+                                       real(1, 1, {1}),
+                                       real(1, 1, {0.1})};
   return {
       {"pair_sqnorms", "", 1, {kData, kPairs}},
       {"pair_sqnorms_capped", "", 1, {kData, kPairs, kThresholds}},
@@ -301,7 +248,7 @@ std::vector<double> edge_values(const std::set<std::size_t>& limits) {
 
 // A whole call: inputs, output count, and the host's answer to "inf".
 struct Trial {
-  std::vector<Spec> inputs;
+  std::vector<InputRecipe> inputs;
   int nlhs;
   InfAnswer inf;
 };
@@ -312,7 +259,7 @@ std::string describe(const std::string& kernel, const Trial& t) {
                   answers[static_cast<int>(t.inf)] + ", inputs:";
   char buffer[64];
   for (std::size_t i = 0; i < t.inputs.size(); ++i) {
-    const Spec& in = t.inputs[i];
+    const InputRecipe& in = t.inputs[i];
     std::snprintf(buffer, sizeof buffer, "\n  %zu: %s %zu x %zu [", i + 1, kind_name(in.kind),
                   in.rows, in.cols);
     s += buffer;
@@ -339,7 +286,7 @@ class Generator {
  public:
   explicit Generator(const KernelCase& kernel) : kernel_(kernel), random_(20261222) {
     std::set<std::size_t> limits;
-    for (const Spec& s : kernel.valid) {
+    for (const InputRecipe& s : kernel.valid) {
       limits.insert({s.rows, s.cols, s.values.size()});
     }
     edges_ = edge_values(limits);
@@ -364,7 +311,7 @@ class Generator {
       all.push_back(t);
     }
     for (std::size_t p = 0; p < inputs; ++p) {
-      const Spec& valid = kernel_.valid[p];
+      const InputRecipe& valid = kernel_.valid[p];
       // Every class, holding the valid values.
       for (int k = 0; k < kKinds; ++k) {
         Trial t = base(kernel_.max_outputs);
@@ -409,7 +356,7 @@ class Generator {
   }
   bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
 
-  static std::vector<std::pair<std::size_t, std::size_t>> shapes(const Spec& s) {
+  static std::vector<std::pair<std::size_t, std::size_t>> shapes(const InputRecipe& s) {
     const std::size_t r = s.rows;
     const std::size_t c = s.cols;
     const std::size_t n = s.values.size();
@@ -438,13 +385,13 @@ class Generator {
   }
 
   // The first values of s in the new shape, padded with `fill`.
-  static void reshape(Spec& s, std::size_t rows, std::size_t cols, double fill) {
+  static void reshape(InputRecipe& s, std::size_t rows, std::size_t cols, double fill) {
     s.values.resize(rows * cols, fill);
     s.rows = rows;
     s.cols = cols;
   }
 
-  double value_for(const Spec& valid) {
+  double value_for(const InputRecipe& valid) {
     if (!valid.values.empty() && chance(0.5)) {
       return valid.values[pick(valid.values.size())];
     }
@@ -464,8 +411,8 @@ class Generator {
     const std::size_t changes = 1 + pick(3);
     for (std::size_t i = 0; i < changes; ++i) {
       const std::size_t p = pick(t.inputs.size());
-      const Spec& valid = kernel_.valid[p];
-      Spec& s = t.inputs[p];
+      const InputRecipe& valid = kernel_.valid[p];
+      InputRecipe& s = t.inputs[p];
       switch (pick(5)) {
         case 0:  // another class
           s.kind = static_cast<Kind>(pick(kKinds));
@@ -584,7 +531,7 @@ TEST_P(Robustness, EveryMalformedCallReturnsSafely) {
     const Trial valid = generator.base(kernel.max_outputs);
     std::vector<Array> arrays;
     Inputs inputs;
-    for (const Spec& s : valid.inputs) {
+    for (const InputRecipe& s : valid.inputs) {
       arrays.push_back(build(s));
       inputs.push_back(arrays.back().get());
     }
@@ -600,7 +547,7 @@ TEST_P(Robustness, EveryMalformedCallReturnsSafely) {
     current_call = "call " + std::to_string(i + 1) + " of " + describe(case_name(kernel), t);
     std::vector<Array> arrays;
     Inputs inputs;
-    for (const Spec& s : t.inputs) {
+    for (const InputRecipe& s : t.inputs) {
       arrays.push_back(build(s));
       inputs.push_back(arrays.back().get());
     }
