@@ -4,13 +4,13 @@ namespace assembly {
 
 void link_rank1_sum(const double* X, frame::Index M, const double* pairs, frame::Index K,
                     const double* weights, double* S, double* scratch) {
+  if (M <= 0) {
+    return;  // no rows: every pair adds to no entry
+  }
   double* const b = scratch;
   for (frame::Index t = 0; t < K; ++t) {
     const frame::Index p = frame::shifted_position(pairs[2 * t]);
     const frame::Index q = frame::shifted_position(pairs[2 * t + 1]);
-    if (M <= 0) {
-      continue;
-    }
     const double* const first = X + p * M;
     const double* const second = X + q * M;
     for (frame::Index r = 0; r < M; ++r) {

@@ -4,15 +4,15 @@ namespace assembly {
 
 void triplet_rank1_sum(const double* X, frame::Index M, const double* triplets, frame::Index T,
                        const double* weights, double* S, double* scratch) {
+  if (M <= 0) {
+    return;  // no rows: every triplet adds to no entry
+  }
   double* const b = scratch;
   double* const c = scratch + M;
   for (frame::Index t = 0; t < T; ++t) {
     const frame::Index p = frame::shifted_position(triplets[3 * t]);
     const frame::Index q = frame::shifted_position(triplets[3 * t + 1]);
     const frame::Index s = frame::shifted_position(triplets[3 * t + 2]);
-    if (M <= 0) {
-      continue;
-    }
     const double* const anchor = X + p * M;
     const double* const near = X + q * M;
     const double* const far = X + s * M;
