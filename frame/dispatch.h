@@ -1,0 +1,128 @@
+// Code paths chosen at run time.
+//
+// A core with a fast form offers it on several paths: the reference form (the plain loop, as
+// its order of operations is defined), a baseline form that runs on any x86-64 (SSE2), and an
+// AVX2 form for the cores where wider registers pay. Every path gives the same bits as the
+// reference: the choice changes speed only. The deliverables take fastest_path(), decided once
+// per process from what the CPU and the operating system support; the tests and benchmarks call
+// every path this machine runs, through the cores' own path argument.
+//
+// No instruction set beyond the build's baseline is enabled for a whole file: a function of an
+// AVX2 path carries KERNELS_TARGET_AVX2 and is called only when runs(Path::avx2) holds. No
+// path uses fused multiply-add (the build forbids contraction, and the AVX2 target does not
+// include FMA), so the scan of the deliverables' machine code finds none.
+//
+// Header-only, so that every build (CMake, build_kernels, the Octave package) compiles it into
+// each deliverable without a source of its own.
+#ifndef FRAME_DISPATCH_H
+#define FRAME_DISPATCH_H
+
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#define KERNELS_X86 1
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#else
+#include <cpuid.h>
+#endif
+#include <immintrin.h>
+#else
+#define KERNELS_X86 0
+#endif
+
+// Marks a function of the AVX2 path. GCC and clang compile it for AVX2 alone; Microsoft's
+// compiler takes AVX2 intrinsics in any function.
+#if KERNELS_X86 && (defined(__GNUC__) || defined(__clang__))
+#define KERNELS_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define KERNELS_TARGET_AVX2
+#endif
+
+namespace frame {
+
+enum class Path {
+  reference,  // the plain loop, the form every other path is tested against
+  baseline,   // the fast form for any x86-64 (SSE2), or the plain loop's equivalent elsewhere
+  avx2,       // the fast form with 256-bit registers
+};
+
+// Every path, in order of preference from the slowest.
+constexpr Path kPaths[] = {Path::reference, Path::baseline, Path::avx2};
+
+constexpr const char* path_name(Path path) {
+  return path == Path::reference ? "reference" : path == Path::baseline ? "baseline" : "avx2";
+}
+
+namespace detail {
+
+#if KERNELS_X86
+inline void cpuid(std::uint32_t leaf, std::uint32_t subleaf, std::uint32_t out[4]) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  int regs[4];
+  __cpuidex(regs, static_cast<int>(leaf), static_cast<int>(subleaf));
+  for (int i = 0; i < 4; ++i) {
+    out[i] = static_cast<std::uint32_t>(regs[i]);
+  }
+#else
+  __cpuid_count(leaf, subleaf, out[0], out[1], out[2], out[3]);
+#endif
+}
+
+// The register state the operating system saves on a context switch (XCR0).
+inline std::uint64_t saved_state() {
+#if defined(_MSC_VER) && !defined(__clang__)
+  return _xgetbv(0);
+#else
+  std::uint32_t low = 0;
+  std::uint32_t high = 0;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (static_cast<std::uint64_t>(high) << 32) | low;
+#endif
+}
+
+// AVX2 needs the instructions (CPUID leaf 7, EBX bit 5), AVX with XSAVE enabled by the
+// operating system (leaf 1, ECX bits 27 and 28), and the SSE and AVX register state saved by it
+// (XCR0 bits 1 and 2).
+inline bool cpu_has_avx2() {
+  std::uint32_t r[4];
+  cpuid(0, 0, r);
+  if (r[0] < 7) {
+    return false;
+  }
+  cpuid(1, 0, r);
+  const std::uint32_t osxsave_and_avx = (1u << 27) | (1u << 28);
+  if ((r[2] & osxsave_and_avx) != osxsave_and_avx) {
+    return false;
+  }
+  if ((saved_state() & 0x6) != 0x6) {
+    return false;
+  }
+  cpuid(7, 0, r);
+  return (r[1] & (1u << 5)) != 0;
+}
+#endif
+
+inline Path detect_fastest_path() {
+#if KERNELS_X86
+  if (cpu_has_avx2()) {
+    return Path::avx2;
+  }
+#endif
+  return Path::baseline;
+}
+
+}  // namespace detail
+
+// The fastest path this process can run, decided on first use and kept.
+inline Path fastest_path() {
+  static const Path path = detail::detect_fastest_path();
+  return path;
+}
+
+// Whether this process can run `path`.
+inline bool runs(Path path) { return path != Path::avx2 || fastest_path() == Path::avx2; }
+
+}  // namespace frame
+
+#endif  // FRAME_DISPATCH_H
