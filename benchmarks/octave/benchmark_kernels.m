@@ -106,7 +106,9 @@ cases{end + 1} = row('pair_margin_loss_slopes', [pair_size(M, N, K, 'pairs') ', 
                      ['m as for `pair_margin_loss`; W = zeros(K, k), S = zeros(K, k), the weights ' ...
                       'put with sub2ind at the groups of the pairs with m < 1, the slopes into S(:, c)']);
 
-rank1_sizes = [10 1e3 1e5; 50 1e3 1e5; 200 1e3 1e5];
+% Rank-one sums over 2e4 triplets or pairs: with 1e5 and more, the temporaries of the Octave form
+% outgrow the caches and it takes up to twice as long per unit, which would flatter the kernels.
+rank1_sizes = [10 1e3 2e4; 50 1e3 2e4; 200 1e3 2e4];
 for s = 1:size(rank1_sizes, 1)
   [M, N, T] = deal(rank1_sizes(s, 1), rank1_sizes(s, 2), rank1_sizes(s, 3));
   cases{end + 1} = row('triplet_rank1_sum', pair_size(M, N, T, 'triplets'), 'triplet', T, ...
