@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t files < <(find frame test_host distance hinge assembly update select tests benchmarks \
-  -name '*.h' -o -name '*.cpp' 2>/dev/null | sort)
+  fuzz -name '*.h' -o -name '*.cpp' 2>/dev/null | sort)
 clang-format --dry-run --Werror "${files[@]}"
 echo "${#files[@]} files formatted"
