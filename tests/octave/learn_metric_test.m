@@ -1,0 +1,106 @@
+% Tests of the example metric learner (examples/learn_metric.m) and its classifier
+% (examples/knn_accuracy.m) on a fixed split of the wine data: the loss it reports is the
+% objective over all triplets, computed here the plain way; the loss goes down; the learned
+% metric classifies the held-out wines at least as well as the Euclidean metrics.
+
+%!shared X, y, learn, Xl, yl, Xh, yh
+%! [X, y] = load_dataset ('wine_data');
+%! learn = stratified_split (y, 2 / 3, 4);
+%! Xl = X(:, learn);  yl = y(learn);
+%! Xh = X(:, ! learn);  yh = y(! learn);
+
+%!function f = plain_objective (map, X, y, targets, mu)
+%! % The objective over every triplet, summed the plain way, per point.
+%! Y = map * X;
+%! n = columns (X);
+%! D = sum (Y .^ 2, 1)' + sum (Y .^ 2, 1) - 2 * (Y' * Y);
+%! pull = 0;
+%! hinge = 0;
+%! for i = 1:n
+%!   for j = targets(:, i)'
+%!     pull += D(i, j);
+%!     m = D(i, y != y(i)) - D(i, j);
+%!     hinge += sum ((m <= 0) .* (0.5 - m) + (m > 0 & m < 1) .* (1 - m) .^ 2 / 2);
+%!   endfor
+%! endfor
+%! f = ((1 - mu) * pull + mu * hinge) / n;
+%!endfunction
+
+%!function f = plain_hinge (map, X, y, targets)
+%! % The plain hinge max(0, 1 + d(i, j) - d(i, l)) over every triplet, per point.
+%! Y = map * X;
+%! D = sum (Y .^ 2, 1)' + sum (Y .^ 2, 1) - 2 * (Y' * Y);
+%! f = 0;
+%! for i = 1:columns (X)
+%!   for j = targets(:, i)'
+%!     f += sum (max (0, 1 + D(i, j) - D(i, y != y(i))));
+%!   endfor
+%! endfor
+%! f /= columns (X);
+%!endfunction
+
+%!function [accuracy, predicted] = plain_knn (map, Xl, yl, Xh, yh, k)
+%! % k-nearest-neighbour votes, a tie going to the class of the nearest tied neighbour.
+%! D = sum ((map * Xl) .^ 2, 1)' + sum ((map * Xh) .^ 2, 1) - 2 * (map * Xl)' * (map * Xh);
+%! predicted = zeros (1, columns (Xh));
+%! for c = 1:columns (Xh)
+%!   [~, order] = sort (D(:, c));
+%!   near = yl(order(1:k));
+%!   classes = unique (near);
+%!   counts = arrayfun (@(v) sum (near == v), classes);
+%!   tied = classes(counts == max (counts));
+%!   predicted(c) = near(find (ismember (near, tied), 1));
+%! endfor
+%! accuracy = mean (predicted == yh);
+%!endfunction
+
+%!test
+%! % The reported loss of a pass is the objective over all triplets at the metric the pass
+%! % starts from; the loss goes down and the learned metric beats both Euclidean metrics.
+%! [M, info] = learn_metric (Xl, yl, struct ('passes', 12));
+%! h = info.history;
+%! assert (numel (h), 12);
+%! for p = [3 7 12]
+%!   assert (h(p).loss, plain_objective (h(p - 1).map, Xl, yl, info.targets, 0.5), 1e-9 * h(p).loss);
+%! endfor
+%! assert (h(end).loss < 0.6 * h(1).loss);
+%! assert (M, info.map' * info.map, 1e-12 * norm (M));
+%! assert (min (eig ((M + M') / 2)) > -1e-12 * norm (M));
+%! d = rows (X);
+%! euclidean = knn_accuracy (eye (d), Xl, yl, Xh, yh, 3);
+%! standardised = knn_accuracy (diag (1 ./ std (Xl, 0, 2)), Xl, yl, Xh, yh, 3);
+%! learned = knn_accuracy (info.map, Xl, yl, Xh, yh, 3);
+%! assert (learned >= standardised && standardised > euclidean);
+
+%!test
+%! % Target neighbours: the k nearest of the same class in standardised coordinates.
+%! [~, info] = learn_metric (Xl, yl, struct ('passes', 1));
+%! Z = (Xl - mean (Xl, 2)) ./ std (Xl, 0, 2);
+%! D = sum (Z .^ 2, 1)' + sum (Z .^ 2, 1) - 2 * (Z' * Z);
+%! D(yl' != yl | logical (eye (columns (Z)))) = Inf;
+%! [~, order] = sort (D, 1);
+%! assert (sort (info.targets, 1), sort (order(1:3, :), 1));
+
+%!test
+%! % The stochastic passes lower the plain hinge they descend, which is the loss they report,
+%! % and beat the Euclidean metric.
+%! [M, info] = learn_metric (Xl, yl, struct ('method', 'stochastic', 'passes', 10));
+%! h = info.history;
+%! for p = [2 10]
+%!   assert (h(p).loss, plain_hinge (h(p - 1).map, Xl, yl, info.targets), 1e-9 * h(p).loss);
+%! endfor
+%! assert (h(end).loss < 0.8 * h(1).loss);
+%! assert (min (eig ((M + M') / 2)) > -1e-12 * norm (M));
+%! assert (knn_accuracy (info.map, Xl, yl, Xh, yh, 3) > knn_accuracy (eye (rows (X)), Xl, yl, Xh, yh, 3));
+
+%!test
+%! % The kernels' classifier agrees with the plain one, ties included (k = 2 ties often).
+%! map = diag (1 ./ std (Xl, 0, 2));
+%! for k = 1:4
+%!   [a, p] = knn_accuracy (map, Xl, yl, Xh, yh, k);
+%!   [b, q] = plain_knn (map, Xl, yl, Xh, yh, k);
+%!   assert (p, q);
+%!   assert (a, b);
+%! endfor
+
+%!error <unknown option> learn_metric (Xl, yl, struct ('pases', 3))
