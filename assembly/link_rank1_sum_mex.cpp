@@ -23,8 +23,9 @@ void body(frame::Call& call) {
     assembly::require_point_weights(call, pairs.data, K, 2, 2, "pair matrix", X.cols, weights, 3);
   }
   double* S = call.create_output(0, 1, call.product(M, M, "rank-one sum"));
-  const frame::Scratch difference(M);
-  assembly::link_rank1_sum(X.data, M, pairs.data, K, weights.data, S, difference.data());
+  const frame::Path path = frame::fastest_path();
+  const frame::Scratch scratch(assembly::link_rank1_sum_scratch(path, M, K));
+  assembly::link_rank1_sum(path, X.data, M, pairs.data, K, weights.data, S, scratch.data());
 }
 
 }  // namespace

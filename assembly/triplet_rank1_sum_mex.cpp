@@ -23,8 +23,9 @@ void body(frame::Call& call) {
     call.require_elements(weights, 3, "triplet weights", T);
   }
   double* S = call.create_output(0, 1, call.product(M, M, "rank-one sum"));
-  const frame::Scratch differences(2 * M);  // b and c, M values each
-  assembly::triplet_rank1_sum(X.data, M, triplets.data, T, weights.data, S, differences.data());
+  const frame::Path path = frame::fastest_path();
+  const frame::Scratch scratch(assembly::triplet_rank1_sum_scratch(path, M, T));
+  assembly::triplet_rank1_sum(path, X.data, M, triplets.data, T, weights.data, S, scratch.data());
 }
 
 }  // namespace

@@ -19,23 +19,27 @@ constexpr double k2p54 = 18014398509481984.0;  // 2^54
 
 Index size_of(const std::vector<double>& v) { return static_cast<Index>(v.size()); }
 
-// The rank-one sum of the triplets of a 1-row or M-row X, from a zero S. An empty `weights`
-// passes no weights at all: the core must not read them.
-std::vector<double> triplet_sum(Index M, const std::vector<double>& X,
+// The rank-one sum of the triplets of a 1-row or M-row X, from a zero S, on `path`. An empty
+// `weights` passes no weights at all: the core must not read them.
+std::vector<double> triplet_sum(frame::Path path, Index M, const std::vector<double>& X,
                                 const std::vector<double>& triplets,
                                 const std::vector<double>& weights) {
+  const Index T = size_of(triplets) / 3;
   std::vector<double> S(static_cast<std::size_t>(M * M), 0.0);
-  std::vector<double> scratch(static_cast<std::size_t>(2 * M), -1.0);
-  assembly::triplet_rank1_sum(X.data(), M, triplets.data(), size_of(triplets) / 3,
+  std::vector<double> scratch(
+      static_cast<std::size_t>(assembly::triplet_rank1_sum_scratch(path, M, T)), -1.0);
+  assembly::triplet_rank1_sum(path, X.data(), M, triplets.data(), T,
                               weights.empty() ? nullptr : weights.data(), S.data(), scratch.data());
   return S;
 }
 
-std::vector<double> link_sum(Index M, const std::vector<double>& X,
+std::vector<double> link_sum(frame::Path path, Index M, const std::vector<double>& X,
                              const std::vector<double>& pairs, const std::vector<double>& weights) {
+  const Index K = size_of(pairs) / 2;
   std::vector<double> S(static_cast<std::size_t>(M * M), 0.0);
-  std::vector<double> scratch(static_cast<std::size_t>(M), -1.0);
-  assembly::link_rank1_sum(X.data(), M, pairs.data(), size_of(pairs) / 2,
+  std::vector<double> scratch(
+      static_cast<std::size_t>(assembly::link_rank1_sum_scratch(path, M, K)), -1.0);
+  assembly::link_rank1_sum(path, X.data(), M, pairs.data(), K,
                            weights.empty() ? nullptr : weights.data(), S.data(), scratch.data());
   return S;
 }
@@ -89,8 +93,14 @@ TEST(TripletRank1Sum, ExactValuesAndOperationOrder) {
       {"no triplets", 2, {1, 2}, {}, {}, {0, 0, 0, 0}},
       {"no rows", 0, {}, {1, 2, 3, 2, 2, 1}, {}, {}},
   };
-  for (const SumCase& c : cases) {
-    EXPECT_EQ(bits(triplet_sum(c.M, c.X, c.indices, c.weights)), bits(c.expected)) << c.what;
+  for (const frame::Path path : frame::kPaths) {
+    if (!frame::runs(path)) {
+      continue;
+    }
+    for (const SumCase& c : cases) {
+      EXPECT_EQ(bits(triplet_sum(path, c.M, c.X, c.indices, c.weights)), bits(c.expected))
+          << c.what << ", " << frame::path_name(path);
+    }
   }
 }
 
@@ -118,8 +128,14 @@ TEST(LinkRank1Sum, ExactValuesAndOperationOrder) {
       {"no pairs", 2, X, {}, {}, {0, 0, 0, 0}},
       {"no rows", 0, {}, {1, 2, 2, 1}, {}, {}},
   };
-  for (const SumCase& c : cases) {
-    EXPECT_EQ(bits(link_sum(c.M, c.X, c.indices, c.weights)), bits(c.expected)) << c.what;
+  for (const frame::Path path : frame::kPaths) {
+    if (!frame::runs(path)) {
+      continue;
+    }
+    for (const SumCase& c : cases) {
+      EXPECT_EQ(bits(link_sum(path, c.M, c.X, c.indices, c.weights)), bits(c.expected))
+          << c.what << ", " << frame::path_name(path);
+    }
   }
 }
 
@@ -218,8 +234,8 @@ TEST(RankOneSums, AreExactlySymmetricAndKeepTheirOrderOnRandomInput) {
     const std::vector<double> triplets = random_indices(random, 3 * count, N);
     const std::vector<double> pairs = random_indices(random, 2 * count, N);
     const std::vector<double> point_weights = adversarial(random, static_cast<std::size_t>(N));
-    const std::vector<double> S = triplet_sum(M, X, triplets, weights);
-    const std::vector<double> L = link_sum(M, X, pairs, point_weights);
+    const std::vector<double> S = triplet_sum(frame::Path::reference, M, X, triplets, weights);
+    const std::vector<double> L = link_sum(frame::Path::reference, M, X, pairs, point_weights);
     for (Index m = 0; m < M; ++m) {
       for (Index n = 0; n < M; ++n) {
         const std::size_t mn = static_cast<std::size_t>(m * M + n);

@@ -14,7 +14,9 @@
 %
 %      S(m, n) = ((b(m) * b(n)) * V(i)) + S(m, n)
 %
-%   The result is the same on every call and every machine.
+%   The result is the same on every call and every machine, but for the
+%   sign of a NaN entry: where two different NaNs meet, which one passes
+%   on depends on the processor's code path.
 %
 %   Indices are truncated toward zero, so 2.9 selects column 2. X, P and V
 %   must be real, full double arrays; P must hold two values per column,

@@ -19,7 +19,8 @@
 %
 %   so the difference of the two products is scaled, never the two
 %   products on their own. The result is the same on every call and every
-%   machine.
+%   machine, but for the sign of a NaN entry: where two different NaNs
+%   meet, which one passes on depends on the processor's code path.
 %
 %   Indices are truncated toward zero after subtracting 1, so 3.9 selects
 %   column 3. X, T and W must be real, full double arrays; T must hold

@@ -1,0 +1,176 @@
+// The fast form shared by the two rank-one sums: the upper triangle of S summed tile by tile,
+// each tile held in registers across a chunk of items (triplets or pairs), then mirrored into
+// the lower triangle.
+//
+// Entry (m, n) and entry (n, m) of a rank-one sum are built from the same factors, and IEEE
+// multiplication is commutative, so every term of an entry below the diagonal is bit-identical
+// to the term of its mirror above: summing the upper triangle and copying it gives the lower
+// one's sums. (A NaN aside: x86 gives a NaN the sign and payload of its first NaN operand, so
+// when two different NaNs meet, the result follows the compiler's choice of operand order, in
+// the plain loop as anywhere else.) Every entry still receives its terms in ascending item
+// order, one chunk after the other, with the operations of the plain loop.
+//
+// Tiles are four rows by four or eight columns, starting at multiples of four; the tiles of a
+// row group start at its diagonal block, whose entries below the diagonal are summed too and
+// overwritten by the mirror. A tile that reaches past row or column M-1 is summed in a small
+// buffer instead of S.
+//
+// Scratch, from the gateway: the chunk's vectors, then its weights. The vectors lie in blocks
+// of four rows: block k holds, for every item l of the chunk in turn, rows 4k..4k+3 of each of
+// the item's `vectors` vectors, so that a tile reads every block it needs from start to end.
+// Rows M..P-1 of the last block (P the row count rounded up to a multiple of four) feed only
+// entries outside S.
+#ifndef ASSEMBLY_RANK1_UPPER_H
+#define ASSEMBLY_RANK1_UPPER_H
+
+#include <algorithm>
+
+#include "frame/dispatch.h"
+#include "frame/index.h"
+
+// Whether this build has the tiles: on x86 with SSE2 registers for doubles (every x86-64 build;
+// a 32-bit build only when compiled for SSE2). Elsewhere every path runs the reference loop.
+#if KERNELS_X86 && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#define ASSEMBLY_RANK1_TILES 1
+#else
+#define ASSEMBLY_RANK1_TILES 0
+#endif
+
+// Unrolls the fixed loops over a tile's rows and registers in full, so that its sums stay in
+// registers.
+#if defined(__GNUC__)
+#define ASSEMBLY_RANK1_UNROLL _Pragma("GCC unroll 4")
+#else
+#define ASSEMBLY_RANK1_UNROLL
+#endif
+
+namespace assembly {
+namespace rank1_upper {
+
+// Rows of a tile; the columns of every tile are a multiple of it, at most kMaxTileColumns.
+constexpr frame::Index kTileRows = 4;
+constexpr frame::Index kMaxTileColumns = 8;
+
+// The vectors of a chunk hold about this many doubles, and its item count stays in
+// kMinChunk..kMaxChunk.
+constexpr frame::Index kChunkDoubles = 16384;
+constexpr frame::Index kMinChunk = 16;
+constexpr frame::Index kMaxChunk = 256;
+
+inline frame::Index padded_rows(frame::Index M) {
+  return (M + kTileRows - 1) / kTileRows * kTileRows;
+}
+
+// Items per chunk for `count` items of `vectors` vectors each.
+inline frame::Index chunk_items(frame::Index M, frame::Index vectors, frame::Index count) {
+  const frame::Index by_size = kChunkDoubles / (vectors * padded_rows(M));
+  return std::min(count, std::max(kMinChunk, std::min(kMaxChunk, by_size)));
+}
+
+// Doubles of scratch for M > 0 rows and count > 0 items.
+inline frame::Index scratch_doubles(frame::Index M, frame::Index vectors, frame::Index count) {
+  return chunk_items(M, vectors, count) * (vectors * padded_rows(M) + 1);
+}
+
+// One chunk as the tiles see it.
+struct Chunk {
+  const double* items;        // block k at k * block_stride, item l's part at l * item_stride
+  frame::Index block_stride;  // doubles per block
+  frame::Index item_stride;   // doubles per item in a block: four per vector
+  frame::Index count;         // items in this chunk
+  const double* weights;      // one per item
+};
+
+// A tile function adds the chunk's terms of every item, in ascending order, to the entries of
+// rows m0..m0+3 and columns n0..n0+width-1, held at out[i * stride + j] for entry
+// (m0 + i, n0 + j).
+using TileFunction = void (*)(const Chunk& chunk, frame::Index m0, frame::Index n0, double* out,
+                              frame::Index stride);
+
+// The tiles of one instruction set: `wide` covers wide_columns columns, `narrow` four.
+struct Tiles {
+  frame::Index wide_columns;
+  TileFunction wide;
+  TileFunction narrow;
+};
+
+// One tile of S (M x M, row stride M), through a buffer when it reaches past row or column
+// M-1.
+inline void tile(const Chunk& chunk, TileFunction function, frame::Index columns, frame::Index M,
+                 frame::Index m0, frame::Index n0, double* S) {
+  const frame::Index rows_in = std::min(kTileRows, M - m0);
+  const frame::Index columns_in = std::min(columns, M - n0);
+  if (rows_in == kTileRows && columns_in == columns) {
+    function(chunk, m0, n0, S + m0 * M + n0, M);
+    return;
+  }
+  double buffer[kTileRows * kMaxTileColumns] = {};
+  for (frame::Index i = 0; i < rows_in; ++i) {
+    for (frame::Index j = 0; j < columns_in; ++j) {
+      buffer[i * kMaxTileColumns + j] = S[(m0 + i) * M + n0 + j];
+    }
+  }
+  function(chunk, m0, n0, buffer, kMaxTileColumns);
+  for (frame::Index i = 0; i < rows_in; ++i) {
+    for (frame::Index j = 0; j < columns_in; ++j) {
+      S[(m0 + i) * M + n0 + j] = buffer[i * kMaxTileColumns + j];
+    }
+  }
+}
+
+// Every tile that reaches the upper triangle, row group by row group, left to right.
+inline void sweep(const Chunk& chunk, const Tiles& tiles, frame::Index M, double* S) {
+  const frame::Index P = padded_rows(M);
+  for (frame::Index m0 = 0; m0 < P; m0 += kTileRows) {
+    frame::Index n0 = m0;
+    for (; P - n0 >= tiles.wide_columns; n0 += tiles.wide_columns) {
+      tile(chunk, tiles.wide, tiles.wide_columns, M, m0, n0, S);
+    }
+    for (; n0 < P; n0 += kTileRows) {
+      tile(chunk, tiles.narrow, kTileRows, M, m0, n0, S);
+    }
+  }
+}
+
+// Writes rows 0..M-1 of vector `vector` (0 for the first) of item l into the blocks, value(r)
+// giving row r.
+template <typename Value>
+inline void put_vector(const Chunk& chunk, frame::Index M, frame::Index vector, frame::Index l,
+                       double* items, const Value& value) {
+  for (frame::Index k = 0; k * kTileRows < M; ++k) {
+    double* const out = items + k * chunk.block_stride + l * chunk.item_stride + vector * kTileRows;
+    const frame::Index rows = std::min(kTileRows, M - k * kTileRows);
+    for (frame::Index j = 0; j < rows; ++j) {
+      out[j] = value(k * kTileRows + j);
+    }
+  }
+}
+
+// The whole fast form for M > 0 rows and count > 0 items: `fill(chunk, first, items, weights)`
+// writes the vectors (through put_vector) and the weights of items first..first+chunk.count-1.
+// S must be exactly symmetric on entry (the gateways pass zeros): its entries below the
+// diagonal are overwritten by those above.
+template <typename Fill>
+void sum(frame::Index M, frame::Index vectors, frame::Index count, const Fill& fill,
+         const Tiles& tiles, double* S, double* scratch) {
+  const frame::Index L = chunk_items(M, vectors, count);
+  double* const items = scratch;
+  double* const weights = items + L * vectors * padded_rows(M);
+  Chunk chunk{items, L * vectors * kTileRows, vectors * kTileRows, 0, weights};
+  for (frame::Index first = 0; first < count; first += L) {
+    chunk.count = std::min(L, count - first);
+    fill(chunk, first, items, weights);
+    sweep(chunk, tiles, M, S);
+  }
+  for (frame::Index m = 0; m < M; ++m) {
+    for (frame::Index n = m + 1; n < M; ++n) {
+      S[n * M + m] = S[m * M + n];
+    }
+  }
+}
+
+}  // namespace rank1_upper
+}  // namespace assembly
+
+#endif  // ASSEMBLY_RANK1_UPPER_H
