@@ -2,6 +2,7 @@
 #ifndef SELECT_K_LOWEST_H
 #define SELECT_K_LOWEST_H
 
+#include "frame/dispatch.h"
 #include "frame/index.h"
 
 namespace selection {
@@ -11,8 +12,12 @@ namespace selection {
 // is strictly below the last slot is inserted before the first slot it does not exceed, the
 // slots after it moving down by one (the last one is lost), and its 1-based row goes into the
 // same slot of `rows`. Slots that receive no value keep `fill` and row 0.
-void k_lowest(const double* A, frame::Index M, frame::Index N, frame::Index k, double fill,
-              double* values, double* rows);
+//
+// Path::reference is that loop as written, moving all k slots on every insertion. The other
+// paths give the same bits at a cost that does not grow with k: they move only the slots that
+// already hold values of the column, and test a block of rows against the last slot at once.
+void k_lowest(frame::Path path, const double* A, frame::Index M, frame::Index N, frame::Index k,
+              double fill, double* values, double* rows);
 
 }  // namespace selection
 

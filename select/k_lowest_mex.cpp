@@ -40,7 +40,7 @@ void body(frame::Call& call) {
   const double fill = host_infinity(call);
   double* values = call.create_output(0, k, A.cols);
   double* rows = call.create_output(1, k, A.cols);
-  selection::k_lowest(A.data, A.rows, A.cols, k, fill, values, rows);
+  selection::k_lowest(frame::fastest_path(), A.data, A.rows, A.cols, k, fill, values, rows);
 }
 
 }  // namespace

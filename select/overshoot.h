@@ -3,6 +3,7 @@
 #ifndef SELECT_OVERSHOOT_H
 #define SELECT_OVERSHOOT_H
 
+#include "frame/dispatch.h"
 #include "frame/index.h"
 
 namespace selection {
@@ -18,13 +19,18 @@ inline frame::Index anchor_position(frame::Index column_offset, double x) {
 // A is MA x NA, B is MB x NA, R holds L anchor rows of A. For each column i, for each anchor
 // j in order with a = A(R[j], i), and for each row s of column i of B from the top: when
 // B(s, i) > a, totals[i] = (B(s, i) + totals[i]) - a. totals starts zero-filled.
-void overshoot_columnwise(const double* A, frame::Index MA, frame::Index NA, const double* B,
-                          frame::Index MB, const double* R, frame::Index L, double* totals);
+//
+// Path::reference is that loop as written; the other paths run several columns side by side,
+// each column's terms in that same order, and give the same bits.
+void overshoot_columnwise(frame::Path path, const double* A, frame::Index MA, frame::Index NA,
+                          const double* B, frame::Index MB, const double* R, frame::Index L,
+                          double* totals);
 
 // As overshoot_columnwise, but B is MB x L and anchor j is compared with column j of B, so
 // that every column of A walks the whole of B.
-void overshoot_anchorwise(const double* A, frame::Index MA, frame::Index NA, const double* B,
-                          frame::Index MB, const double* R, frame::Index L, double* totals);
+void overshoot_anchorwise(frame::Path path, const double* A, frame::Index MA, frame::Index NA,
+                          const double* B, frame::Index MB, const double* R, frame::Index L,
+                          double* totals);
 
 }  // namespace selection
 

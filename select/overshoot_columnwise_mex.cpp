@@ -20,8 +20,8 @@ void body(frame::Call& call) {
   selection::require_anchor_rows(call, A, R);
   // Only the first output is created, whatever the number requested.
   double* totals = call.create_output(0, 1, A.cols);
-  selection::overshoot_columnwise(A.data, A.rows, A.cols, B.data, B.rows, R.data, R.elements,
-                                  totals);
+  selection::overshoot_columnwise(frame::fastest_path(), A.data, A.rows, A.cols, B.data, B.rows,
+                                  R.data, R.elements, totals);
 }
 
 }  // namespace

@@ -30,6 +30,22 @@
 %! assert (signbit (v), [false; true; false]);
 %! assert (r, [3; 2; 1]);
 
+## A selection far above the row count: every value that enters, ascending, then Inf with
+## row 0; the same rows as a sort of the whole column.
+%!test
+%! [v, r] = k_lowest ([3 1; -Inf 2; NaN 2; 0 Inf], 100000);
+%! assert (size (v), [100000 2]);
+%! assert ([v(1:3, :), r(1:3, :)], [-Inf 1 2 1; 0 2 4 3; 3 2 1 2]);
+%! assert (all (v(4:end, :)(:) == Inf));
+%! assert (all (r(4:end, :)(:) == 0));
+%!test
+%! X = rand (4000, 5);
+%! [v, r] = k_lowest (X, 1e6);
+%! [s, i] = sort (X);
+%! assert (v(1:4000, :), s);
+%! assert (r(1:4000, :), i);
+%! assert (all (v(4001:end, :)(:) == Inf));
+
 ## Empty shapes: k = 0, M = 0, N = 0.
 %!test
 %! [v, r] = k_lowest (A, 0);

@@ -19,13 +19,26 @@ struct Selection {
   std::vector<double> rows;
 };
 
-// k_lowest of A (M x N) with the fill value +Inf, outputs prepared as the gateway creates them.
+// k_lowest of A (M x N) with the fill value +Inf, outputs prepared as the gateway creates them,
+// on every path this machine runs; the paths must agree bit for bit.
 Selection select(const std::vector<double>& A, frame::Index M, frame::Index k, double fill = kInf) {
   const frame::Index N = M == 0 ? 1 : static_cast<frame::Index>(A.size()) / M;
-  Selection out{std::vector<double>(static_cast<std::size_t>(k * N), 0.0),
-                std::vector<double>(static_cast<std::size_t>(k * N), 0.0)};
-  selection::k_lowest(A.data(), M, N, k, fill, out.values.data(), out.rows.data());
-  return out;
+  Selection first;
+  for (frame::Path path : frame::kPaths) {
+    if (!frame::runs(path)) {
+      continue;
+    }
+    Selection out{std::vector<double>(static_cast<std::size_t>(k * N), 0.0),
+                  std::vector<double>(static_cast<std::size_t>(k * N), 0.0)};
+    selection::k_lowest(path, A.data(), M, N, k, fill, out.values.data(), out.rows.data());
+    if (path == frame::Path::reference) {
+      first = out;
+    } else {
+      EXPECT_EQ(bits(out.values), bits(first.values)) << frame::path_name(path);
+      EXPECT_EQ(out.rows, first.rows) << frame::path_name(path);
+    }
+  }
+  return first;
 }
 
 TEST(KLowest, OneColumnTiesInfinitiesAndNaN) {
@@ -84,11 +97,16 @@ TEST(KLowest, ColumnsAreIndependentAndTheFillIsUsedAsGiven) {
 
 TEST(KLowest, ZeroSelectionSizeTouchesNoSlot) {
   const std::vector<double> A = {1, 2, 3, 4};
-  double values[1] = {-7.0};
-  double rows[1] = {-7.0};
-  selection::k_lowest(A.data(), 2, 2, 0, kInf, values, rows);
-  EXPECT_EQ(values[0], -7.0);
-  EXPECT_EQ(rows[0], -7.0);
+  for (frame::Path path : frame::kPaths) {
+    if (!frame::runs(path)) {
+      continue;
+    }
+    double values[1] = {-7.0};
+    double rows[1] = {-7.0};
+    selection::k_lowest(path, A.data(), 2, 2, 0, kInf, values, rows);
+    EXPECT_EQ(values[0], -7.0) << frame::path_name(path);
+    EXPECT_EQ(rows[0], -7.0) << frame::path_name(path);
+  }
 }
 
 }  // namespace

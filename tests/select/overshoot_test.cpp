@@ -16,16 +16,29 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double k2p53 = 9007199254740992.0;   // 2^53
 constexpr double k2p54 = 18014398509481984.0;  // 2^54
 
-using Kernel = void (*)(const double*, frame::Index, frame::Index, const double*, frame::Index,
-                        const double*, frame::Index, double*);
+using Kernel = void (*)(frame::Path, const double*, frame::Index, frame::Index, const double*,
+                        frame::Index, const double*, frame::Index, double*);
 
-// totals of A (MA x NA) against B (MB columns of its own) and the anchor rows R.
+// totals of A (MA x NA) against B (MB columns of its own) and the anchor rows R, on every path
+// this machine runs; the paths must agree bit for bit.
 std::vector<double> totals(Kernel kernel, const std::vector<double>& A, frame::Index MA,
                            frame::Index NA, const std::vector<double>& B, frame::Index MB,
                            const std::vector<double>& R) {
-  std::vector<double> out(static_cast<std::size_t>(NA), 0.0);
-  kernel(A.data(), MA, NA, B.data(), MB, R.data(), static_cast<frame::Index>(R.size()), out.data());
-  return out;
+  std::vector<double> first;
+  for (frame::Path path : frame::kPaths) {
+    if (!frame::runs(path)) {
+      continue;
+    }
+    std::vector<double> out(static_cast<std::size_t>(NA), 0.0);
+    kernel(path, A.data(), MA, NA, B.data(), MB, R.data(), static_cast<frame::Index>(R.size()),
+           out.data());
+    if (path == frame::Path::reference) {
+      first = out;
+    } else {
+      EXPECT_EQ(bits(out), bits(first)) << frame::path_name(path);
+    }
+  }
+  return first;
 }
 
 TEST(Overshoot, ColumnwisePairsColumnIWithColumnI) {

@@ -1,0 +1,173 @@
+// The selection and accumulation cores on every path this machine runs, the reference form
+// (the plain loop) first, at toolbox sizes. Every repeat takes the next of a few inputs drawn
+// beforehand, so that no branch predictor learns one. "per_unit" is the time per element of the
+// data matrix (k_lowest), per comparison of a value with an anchor (overshoot) or per value
+// (bin_totals).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "frame/dispatch.h"
+#include "select/bin_totals.h"
+#include "select/k_lowest.h"
+#include "select/overshoot.h"
+
+namespace {
+
+using frame::Index;
+using frame::Path;
+
+constexpr int kInputs = 3;  // inputs drawn per benchmark, taken in turn
+
+std::vector<double> normal(std::mt19937_64& random, Index count) {
+  std::normal_distribution<double> value;
+  std::vector<double> out(static_cast<std::size_t>(count));
+  for (double& x : out) {
+    x = value(random);
+  }
+  return out;
+}
+
+std::vector<double> whole(std::mt19937_64& random, Index count, int limit) {
+  std::uniform_int_distribution<int> value(1, limit);
+  std::vector<double> out(static_cast<std::size_t>(count));
+  for (double& x : out) {
+    x = value(random);
+  }
+  return out;
+}
+
+bool skipped(benchmark::State& state, Path path) {
+  if (!frame::runs(path)) {
+    state.SkipWithError("this processor does not run the path");
+    return true;
+  }
+  return false;
+}
+
+void report(benchmark::State& state, double units_per_call) {
+  state.counters["per_unit"] = benchmark::Counter(
+      units_per_call, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Arguments: M, N, k.
+void BM_KLowest(benchmark::State& state, Path path) {
+  if (skipped(state, path)) {
+    return;
+  }
+  const Index M = state.range(0);
+  const Index N = state.range(1);
+  const Index k = state.range(2);
+  std::mt19937_64 random(11);
+  std::vector<std::vector<double>> inputs;
+  for (int i = 0; i < kInputs; ++i) {
+    inputs.push_back(normal(random, M * N));
+  }
+  std::vector<double> values(static_cast<std::size_t>(k * N));
+  std::vector<double> rows(static_cast<std::size_t>(k * N));
+  const double fill = std::numeric_limits<double>::infinity();
+  int turn = 0;
+  for (auto _ : state) {
+    std::fill(rows.begin(), rows.end(), 0.0);  // as the host creates it
+    selection::k_lowest(path, inputs[turn].data(), M, N, k, fill, values.data(), rows.data());
+    benchmark::DoNotOptimize(values.data());
+    benchmark::DoNotOptimize(rows.data());
+    turn = (turn + 1) % kInputs;
+  }
+  report(state, static_cast<double>(M * N));
+}
+
+// Arguments: rows and columns of A, anchor rows L, value rows MB.
+template <bool kAnchorwise>
+void BM_Overshoot(benchmark::State& state, Path path) {
+  if (skipped(state, path)) {
+    return;
+  }
+  const Index MA = state.range(0);
+  const Index NA = state.range(1);
+  const Index L = state.range(2);
+  const Index MB = state.range(3);
+  const Index NB = kAnchorwise ? L : NA;
+  std::mt19937_64 random(12);
+  struct Input {
+    std::vector<double> A, B, R;
+  };
+  std::vector<Input> inputs;
+  for (int i = 0; i < kInputs; ++i) {
+    inputs.push_back(
+        {normal(random, MA * NA), normal(random, MB * NB), whole(random, L, static_cast<int>(MA))});
+  }
+  std::vector<double> totals(static_cast<std::size_t>(NA));
+  int turn = 0;
+  for (auto _ : state) {
+    const Input& in = inputs[turn];
+    std::fill(totals.begin(), totals.end(), 0.0);
+    if (kAnchorwise) {
+      selection::overshoot_anchorwise(path, in.A.data(), MA, NA, in.B.data(), MB, in.R.data(), L,
+                                      totals.data());
+    } else {
+      selection::overshoot_columnwise(path, in.A.data(), MA, NA, in.B.data(), MB, in.R.data(), L,
+                                      totals.data());
+    }
+    benchmark::DoNotOptimize(totals.data());
+    turn = (turn + 1) % kInputs;
+  }
+  report(state, static_cast<double>(NA * L * MB));
+}
+
+void BM_OvershootColumnwise(benchmark::State& state, Path path) {
+  BM_Overshoot<false>(state, path);
+}
+
+void BM_OvershootAnchorwise(benchmark::State& state, Path path) { BM_Overshoot<true>(state, path); }
+
+// Arguments: value count n, bin count. The core has one form, the plain loop: no other form
+// tried (positions converted ahead, two or four at a time; totals held in registers) was
+// faster.
+void BM_BinTotals(benchmark::State& state) {
+  const Index n = state.range(0);
+  const Index bins = state.range(1);
+  std::mt19937_64 random(13);
+  struct Input {
+    std::vector<double> values, bins;
+  };
+  std::vector<Input> inputs;
+  for (int i = 0; i < kInputs; ++i) {
+    inputs.push_back({normal(random, n), whole(random, n, static_cast<int>(bins))});
+  }
+  std::vector<double> totals(static_cast<std::size_t>(bins));
+  int turn = 0;
+  for (auto _ : state) {
+    const Input& in = inputs[turn];
+    std::fill(totals.begin(), totals.end(), 0.0);
+    selection::bin_totals(in.values.data(), in.bins.data(), n, totals.data());
+    benchmark::DoNotOptimize(totals.data());
+    turn = (turn + 1) % kInputs;
+  }
+  report(state, static_cast<double>(n));
+}
+
+#define SELECT_BENCHMARK_PATHS(function, arguments)                                 \
+  BENCHMARK_CAPTURE(function, reference, Path::reference) arguments->UseRealTime(); \
+  BENCHMARK_CAPTURE(function, baseline, Path::baseline) arguments->UseRealTime();   \
+  BENCHMARK_CAPTURE(function, avx2, Path::avx2) arguments->UseRealTime()
+
+SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({10000, 1000, 3}));
+SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({10000, 1000, 30}));
+// A selection as large as the column, and far larger: the reference moves every one of the k
+// slots on each insertion (about 13 s for k = 1e6), so it runs only the first.
+SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({4000, 5, 4000}));
+BENCHMARK_CAPTURE(BM_KLowest, baseline, Path::baseline)->Args({4000, 5, 1000000})->UseRealTime();
+BENCHMARK_CAPTURE(BM_KLowest, avx2, Path::avx2)->Args({4000, 5, 1000000})->UseRealTime();
+
+SELECT_BENCHMARK_PATHS(BM_OvershootColumnwise, ->Args({100, 1000, 20, 1000}));
+SELECT_BENCHMARK_PATHS(BM_OvershootAnchorwise, ->Args({100, 1000, 20, 1000}));
+SELECT_BENCHMARK_PATHS(BM_OvershootColumnwise, ->Args({100, 3, 20, 1000}));
+SELECT_BENCHMARK_PATHS(BM_OvershootAnchorwise, ->Args({100, 3, 20, 1000}));
+
+BENCHMARK(BM_BinTotals)->Args({1000000, 10})->Args({1000000, 1000})->UseRealTime();
+
+}  // namespace
