@@ -28,7 +28,7 @@ splits = 10;
 k = 3;
 methods = {'Euclidean, raw features', 'Euclidean, standardised features', ...
            'learned metric (batch passes)', 'learned metric (stochastic passes)'};
-stochastic = struct('method', 'stochastic', 'passes', 30, 'step_offset', 200);
+stochastic = struct('method', 'stochastic', 'passes', 20);
 accuracy = zeros(numel(methods), splits);
 seconds = zeros(2, splits);
 fprintf('Wine: %d wines, %d features, %d classes; %d stratified splits, 2/3 to learn, 1/3 held out.\n', ...
@@ -60,17 +60,18 @@ for s = 1:splits
 end
 
 fprintf('\nHeld-out %d-nearest-neighbour accuracy over the %d splits:\n', k, splits);
-fprintf('  %-36s %7s %17s %14s %9s\n', '', 'mean', 'range', 'vs standardised', 'learning');
+fprintf('  %-34s %7s %8s %8s  %-21s %s\n', 'metric', 'mean', 'lowest', 'highest', ...
+        'beats standardised', 'learning');
 for m = 1:numel(methods)
-  fprintf('  %-36s %6.1f%%  %6.1f%% to %5.1f%%', methods{m}, 100 * mean(accuracy(m, :)), ...
+  fprintf('  %-34s %6.1f%% %7.1f%% %7.1f%%', methods{m}, 100 * mean(accuracy(m, :)), ...
           100 * min(accuracy(m, :)), 100 * max(accuracy(m, :)));
   if m > 2
-    fprintf('   better on %2d %8.2f s', sum(accuracy(m, :) > accuracy(2, :)), sum(seconds(m - 2, :)));
+    fprintf('  on %2d of %2d splits    %5.2f s', sum(accuracy(m, :) > accuracy(2, :)), splits, ...
+            sum(seconds(m - 2, :)));
   end
   fprintf('\n');
 end
-fprintf('(learning: all %d splits together; better on: splits where it beats the standardised metric)\n', ...
-        splits);
+fprintf('(learning: the time of all %d splits together)\n', splits);
 
 progress_file = fullfile(output_folder, 'wine_progress.png');
 projection_file = fullfile(output_folder, 'wine_projection.png');
@@ -120,8 +121,8 @@ function plot_projection(first, class_names, file)
 centered = first.X_held - mean(first.X_learn, 2);
 [U, ~, ~] = svd(first.X_learn - mean(first.X_learn, 2), 'econ');
 views = {U(:, 1:2)' * centered, first.info.map(1:2, :) * centered};
-titles = {'Held-out wines, raw features: leading principal directions', ...
-          'Held-out wines, learned metric: leading directions of its map'};
+titles = {'Held-out wines, raw features', 'Held-out wines, learned metric'};
+axis_names = {'principal direction', 'direction of the learned map'};
 colours = [0.85 0.3 0.1; 0.1 0.55 0.25; 0.15 0.35 0.75];
 markers = {'o', 's', '^'};
 legend_places = {'southwest', 'southwest'};
@@ -137,8 +138,8 @@ for v = 1:2
   hold off;
   grid on;
   title(titles{v});
-  xlabel('first direction');
-  ylabel('second direction');
+  xlabel(['first ' axis_names{v}]);
+  ylabel(['second ' axis_names{v}]);
   legend(strrep(class_names, '_', ' '), 'Location', legend_places{v});
 end
 save_figure(figure_handle, file, [1000 460]);
