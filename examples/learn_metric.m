@@ -18,58 +18,69 @@ function [M, info] = learn_metric(X, labels, options)
 %   0 beyond. Triplets with a margin below 1 pull l out: l is an impostor.
 %
 %   The learner works in standardised coordinates (each feature centred and
-%   divided by its spread), which starts it from a diagonal scaling of X and
-%   keeps its gradient steps well conditioned; M is returned over the raw
-%   features. The kernels do the heavy work:
+%   divided by its spread, then all by one factor that makes the mean
+%   squared distance to a target neighbour OPTIONS.target_distance), which
+%   starts it from a diagonal scaling of X and keeps its gradient steps well
+%   conditioned; M is returned over the raw features. Each pass finds the
+%   triplets within reach of the margin, evaluates the objective over them
+%   and takes a gradient step, cut until the loss goes down. The kernels do
+%   the heavy work:
 %      pair_sqnorms, k_lowest      target neighbours, target distances
 %      pair_sqnorms_capped         impostor search, distances cut off once
-%                                  they pass the margin
+%                                  they are out of reach of the margin
 %      pair_margin_loss_slopes     loss and triplet weights at the metric
 %      pair_margin_loss            loss at a trial step
 %      link_rank1_sum              gradient of the target distances
 %      triplet_rank1_sum           gradient of the triplet loss
-%   and for OPTIONS.method = 'stochastic' instead of the batch steps:
+%   and for OPTIONS.method = 'stochastic' instead of the gradient steps:
 %      metric_triplet_update       a pass of stochastic sub-gradient steps
-%                                  over the triplets within the margin
-%      overshoot_columnwise        its objective, the plain hinge of every
-%                                  triplet summed per anchor
+%                                  over the triplets within reach
+%      overshoot_columnwise        its objective, the plain hinge
+%                                  max(0, 1 - margin) of every triplet,
+%                                  summed per anchor
 %   Each pass keeps M positive semidefinite by an eigenvalue projection.
 %
 %   OPTIONS is a struct whose fields replace the defaults:
-%      k             3          target neighbours per point
-%      passes        40         number of passes
-%      mu            0.5        weight of the triplet loss
-%      search_every  5          passes between impostor searches
-%      method        'batch'    'batch' or 'stochastic'
-%      step          0.1        first step size (batch: relative to the
-%                               gradient, adapted each pass)
-%      lambda        1e4        stochastic: weight of the triplet steps
-%      step_offset   2e4        stochastic: step count before the first pass
-%      seed          1          stochastic: seed of the visit orders
-%      verbose       false      print one line per pass
+%      k               3        target neighbours per point
+%      passes          50       number of passes
+%      mu              0.5      weight of the triplet loss
+%      standardise     true     false: start from the features as they are
+%                               (for features of one unit, such as pixels)
+%      target_distance 1        mean squared target distance at the start
+%      search_every    1        passes between impostor searches
+%      widen           1.5      the search keeps triplets with d(i, l) below
+%                               widen * (d(i, j) + 1)
+%      method          'batch'  'batch' or 'stochastic'
+%      step, max_step  0.1, 0.3 batch: first and largest step, relative to
+%                               the size of M over that of the gradient
+%      lambda          1e4      stochastic: regularisation weight
+%      step_offset     30       stochastic: step count before the first pass
+%      seed            1        stochastic: seed of the visit orders (rng)
+%      verbose         false    print one line per pass
 %
 %   INFO has fields
 %      map           d x d matrix L with L' * L = M, rows by decreasing
 %                    eigenvalue of M: L * x maps a point into the learned space
-%      center        the mean of the columns of X (the map is applied to
-%                    points minus it in plots; distances do not depend on it)
-%      history       struct array, one element per pass: loss, active
-%                    (triplets with a margin below 1), seconds (since the
-%                    start), map (the map after the pass)
+%      history       struct array, one element per pass: loss (the
+%                    objective, per point, at the metric the pass starts
+%                    from; the plain hinge for the stochastic passes),
+%                    active (triplets with a margin below 1), seconds (since
+%                    the start), map (the map after the pass)
 %      targets       k x n target neighbours, column i those of point i
 %      kernel_seconds  struct: time spent in each kernel, and calls
 %
 %   Example (wine data, see wine_demo):
 %      [M, info] = learn_metric(X, labels, struct('verbose', true));
-%      accuracy = knn_accuracy(X, labels, X_test, labels_test, M, 3);
+%      accuracy = knn_accuracy(info.map, X, labels, X_test, labels_test, 3);
 %
 %   See also KNN_ACCURACY, WINE_DEMO, DIGITS_DEMO.
 
 if nargin < 3
   options = struct();
 end
-opts = struct('k', 3, 'passes', 50, 'mu', 0.5, 'search_every', 1, 'method', 'batch', ...
-              'step', 0.1, 'max_step', 0.3, 'widen', 1.5, 'lambda', 1e4, 'step_offset', 2e4, 'seed', 1, 'standardise', true, 'target_distance', 1, 'verbose', false);
+opts = struct('k', 3, 'passes', 50, 'mu', 0.5, 'standardise', true, 'target_distance', 1, ...
+              'search_every', 1, 'widen', 1.5, 'method', 'batch', 'step', 0.1, 'max_step', 0.3, ...
+              'lambda', 1e4, 'step_offset', 30, 'seed', 1, 'verbose', false);
 names = fieldnames(options);
 for f = 1:numel(names)
   if ~isfield(opts, names{f})
@@ -83,7 +94,7 @@ labels = labels(:)';
 kernel_clock('reset');
 started = tic;
 
-% Standardised coordinates Z = (X - center) ./ spread; a constant feature keeps its scale.
+% Standardised coordinates Z = (X - center) ./ spread (a constant feature keeps its scale).
 center = mean(X, 2);
 if opts.standardise
   spread = std(X, 0, 2);
@@ -98,13 +109,11 @@ k = size(targets, 1);
 % Target pairs (i, j), anchor first: pair (i - 1) * k + r is point i and its r-th neighbour.
 anchors = ones(k, 1) * (1:n);
 Pt = [anchors(:)'; targets(:)'];
-% One more scale for all features: the mean squared distance to a target neighbour becomes
+% One more factor for all features: the mean squared distance to a target neighbour becomes
 % opts.target_distance, which sets the size of the unit margin against the distances.
-if ~isempty(opts.target_distance)
-  scale = sqrt(mean(kernel_clock('pair_sqnorms', Z, Pt)) / opts.target_distance);
-  Z = Z / scale;
-  spread = spread * scale;
-end
+scale = sqrt(mean(kernel_clock('pair_sqnorms', Z, Pt)) / opts.target_distance);
+Z = Z / scale;
+spread = spread * scale;
 % Differently labelled pairs, each once: the candidates of the impostor search.
 [first, second] = find(triu(labels' ~= labels, 1));
 Pd = [first'; second'];
@@ -114,7 +123,8 @@ G_pull = reshape(kernel_clock('link_rank1_sum', Z, Pt, ones(1, n)), d, d);
 
 Mz = eye(d);
 L = eye(d);
-history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0));
+history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'seconds', cell(1, 0), ...
+                 'map', cell(1, 0));
 step = opts.step;
 steps = opts.step_offset;
 if strcmp(opts.method, 'stochastic')
@@ -146,7 +156,7 @@ end
 
 map = L ./ spread';
 M = map' * map;
-info = struct('map', map, 'center', center, 'history', {history}, ...
+info = struct('map', map, 'history', {history}, ...
               'targets', targets, 'kernel_seconds', kernel_clock('report'));
 end
 
@@ -207,9 +217,9 @@ active = w > 0;
 G_triplets = reshape(kernel_clock('triplet_rank1_sum', Z, triplets(:, active), w(active)), d, d);
 active = nnz(active);
 G = ((1 - mu) * G_pull - mu * G_triplets) / n;
-scale = norm(Mz, 'fro') / max(norm(G, 'fro'), realmin);
+relative = norm(Mz, 'fro') / max(norm(G, 'fro'), realmin);
 for attempt = 1:20
-  [M_try, L_try] = psd_projection(Mz - step * scale * G);
+  [M_try, L_try] = psd_projection(Mz - step * relative * G);
   Y_try = L_try * Z;
   dt_try = kernel_clock('pair_sqnorms', Y_try, Pt);
   hinge_try = kernel_clock('pair_margin_loss', Y_try, Pil, dt_try(target_of));
