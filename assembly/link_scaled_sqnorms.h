@@ -3,6 +3,7 @@
 #ifndef ASSEMBLY_LINK_SCALED_SQNORMS_H
 #define ASSEMBLY_LINK_SCALED_SQNORMS_H
 
+#include "frame/dispatch.h"
 #include "frame/index.h"
 
 namespace assembly {
@@ -15,8 +16,16 @@ namespace assembly {
 // Assigns s[p] the single running sum, from +0.0 in ascending row order, of
 // (v * d[r]) * d[r], where d is the first column minus the second and v the weight of I[p]:
 // the weight scales every term before it is added.
-void link_scaled_sqnorms(const double* X, frame::Index M, const double* I, const double* J,
-                         frame::Index K, const double* weights, double* s, double* scratch);
+//
+// Path::reference is that plain loop, its difference vector in scratch. The other paths keep
+// several pairs in flight, one per lane of a vector, each pair's sum still one running sum in
+// ascending row order (only the differences and products go side by side), and fetch the
+// columns of later pairs ahead when the data matrix is larger than the caches (N, the column
+// count of X, serves that choice only); they leave scratch unused. Every path gives the same
+// bits.
+void link_scaled_sqnorms(frame::Path path, const double* X, frame::Index M, frame::Index N,
+                         const double* I, const double* J, frame::Index K, const double* weights,
+                         double* s, double* scratch);
 
 }  // namespace assembly
 

@@ -31,7 +31,8 @@ void body(frame::Call& call) {
   }
   double* s = call.create_output(0, K, 1);
   const frame::Scratch difference(M);
-  assembly::link_scaled_sqnorms(X.data, M, I.data, J.data, K, weights.data, s, difference.data());
+  assembly::link_scaled_sqnorms(frame::fastest_path(), X.data, M, X.cols, I.data, J.data, K,
+                                weights.data, s, difference.data());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #define ASSEMBLY_POINT_WEIGHTS_H
 
 #include "frame/gateway.h"
+#include "frame/index_scan.h"
 
 namespace assembly {
 
@@ -18,6 +19,16 @@ inline void require_point_weights(const frame::Call& call, const double* values,
                                   frame::Index stride, int position, const char* what,
                                   frame::Index columns, const frame::Matrix& weights,
                                   int weights_position) {
+  // One pass of comparisons that also finds the largest first index: trunc is monotonic, so
+  // trunc of the largest is the largest trunc. Only a failed pass looks value by value for the
+  // first offending one.
+  const frame::IndexScan scan = frame::scan_indices(frame::fastest_path(), values, count, stride,
+                                                    0.0, frame::truncation_bounds(1, columns));
+  if (scan.within) {
+    const frame::Index needed = count > 0 ? frame::one_based_position(scan.largest) + 1 : 0;
+    call.require_elements(weights, weights_position, "point weights", needed);
+    return;
+  }
   frame::Index needed = 0;
   for (frame::Index i = 0; i < count; ++i) {
     const double x = values[i * stride];

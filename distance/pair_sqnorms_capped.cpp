@@ -4,11 +4,9 @@
 
 namespace distance {
 
-void pair_sqnorms_capped(const double* X, frame::Index M, const double* P, frame::Index K,
-                         const double* T, double* D) {
-  for (frame::Index i = 0; i < K; ++i) {
-    D[i] = bounded_pair_sqdistance(X, M, P, i, T[i]);
-  }
+void pair_sqnorms_capped(frame::Path path, const double* X, frame::Index M, frame::Index N,
+                         const double* P, frame::Index K, const double* T, double* D) {
+  bounded_pair_sqdistances(path, X, M, N, P, K, T, 0, K, D);
 }
 
 }  // namespace distance

@@ -15,7 +15,8 @@ void body(frame::Call& call) {
   const frame::Index K = P.cols;
   call.require_elements(T, 3, "thresholds", K);
   double* D = call.create_output(0, K, 1);
-  distance::pair_sqnorms_capped(X.data, X.rows, P.data, K, T.data, D);
+  distance::pair_sqnorms_capped(frame::fastest_path(), X.data, X.rows, X.cols, P.data, K, T.data,
+                                D);
 }
 
 }  // namespace

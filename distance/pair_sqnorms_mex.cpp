@@ -11,7 +11,7 @@ void body(frame::Call& call) {
   const frame::Matrix P = call.pair_matrix(2, X.cols);
   const frame::Index K = P.cols;
   double* D = call.create_output(0, K, 1);
-  distance::pair_sqnorms(X.data, X.rows, P.data, K, D);
+  distance::pair_sqnorms(frame::fastest_path(), X.data, X.rows, X.cols, P.data, K, D);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #ifndef DISTANCE_SQDISTANCE_H
 #define DISTANCE_SQDISTANCE_H
 
+#include "frame/dispatch.h"
 #include "frame/index.h"
 
 namespace distance {
@@ -26,6 +27,16 @@ inline double bounded_pair_sqdistance(const double* X, frame::Index M, const dou
   const frame::Index cb = frame::one_based_position(P[2 * i + 1]);
   return bounded_sqdistance(X + ca * M, X + cb * M, M, threshold + 1.0);
 }
+
+// D[j] = bounded_pair_sqdistance(X, M, P, first + j, T[first + j]) for j in 0..count-1, the
+// pairs first..first+count-1 of the K pairs of P (each index known to truncate into 1..N), with
+// the thresholds T. Path::reference takes one pair after the other; the other paths keep
+// several pairs in flight, each pair summed and tested exactly as bounded_sqdistance does and
+// stopped at the same row group, and fetch the columns of later pairs ahead when the data
+// matrix is larger than the caches. Every path gives the same bits.
+void bounded_pair_sqdistances(frame::Path path, const double* X, frame::Index M, frame::Index N,
+                              const double* P, frame::Index K, const double* T, frame::Index first,
+                              frame::Index count, double* D);
 
 }  // namespace distance
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 
+#include "frame/index_scan.h"
+
 namespace frame {
 namespace {
 
@@ -87,6 +89,10 @@ void Call::require_elements(const Matrix& m, int position, const char* what, Ind
 
 void Call::require_indices(const double* values, Index count, int position, const char* what,
                            Index limit) const {
+  // One pass of comparisons; only a failed one looks for the first offending value.
+  if (scan_indices(fastest_path(), values, count, 1, 0.0, truncation_bounds(1, limit)).within) {
+    return;
+  }
   for (Index i = 0; i < count; ++i) {
     if (!truncates_into(values[i], 1, limit)) {
       reject("indexOutOfRange", "Input %d (%s) element %lld is %g, not an index in 1..%lld.",
@@ -98,6 +104,9 @@ void Call::require_indices(const double* values, Index count, int position, cons
 
 void Call::require_shifted_indices(const double* values, Index count, int position,
                                    const char* what, Index limit) const {
+  if (scan_indices(fastest_path(), values, count, 1, 1.0, truncation_bounds(0, limit - 1)).within) {
+    return;
+  }
   for (Index i = 0; i < count; ++i) {
     if (!truncates_into(values[i] - 1.0, 0, limit - 1)) {
       reject("indexOutOfRange", "Input %d (%s) element %lld is %g, not an index in 1..%lld.",

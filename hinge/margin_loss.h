@@ -2,12 +2,15 @@
 #ifndef HINGE_MARGIN_LOSS_H
 #define HINGE_MARGIN_LOSS_H
 
+#include "frame/dispatch.h"
 #include "frame/index.h"
 
 namespace hinge {
 
-// The loss total over margins[0..count), visited in ascending order.
-double margin_loss(const double* margins, frame::Index count);
+// The loss total over margins[0..count), visited in ascending order. Path::reference is the
+// plain loop; the others form several terms at once without a branch (hinge_lanes.h). Every
+// path gives the same bits.
+double margin_loss(frame::Path path, const double* margins, frame::Index count);
 
 }  // namespace hinge
 

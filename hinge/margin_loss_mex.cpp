@@ -14,7 +14,7 @@ void body(frame::Call& call) {
   const frame::Index count = margins.rows;
   call.require_elements(margins, 1, "margins", count);
   double* L = call.create_output(0, 1, 1);
-  L[0] = hinge::margin_loss(margins.data, count);
+  L[0] = hinge::margin_loss(frame::fastest_path(), margins.data, count);
 }
 
 }  // namespace

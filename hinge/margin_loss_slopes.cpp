@@ -1,20 +1,12 @@
 #include "hinge/margin_loss_slopes.h"
 
-#include "hinge/smoothed_hinge.h"
+#include "hinge/hinge_lanes.h"
 
 namespace hinge {
 
-double margin_loss_slopes(const double* margins, frame::Index count, double* weights) {
-  double total = 0.0;
-  for (frame::Index i = 0; i < count; ++i) {
-    const double m = margins[i];
-    const Region r = region(m);
-    if (r != Region::flat) {
-      total = accumulate(total, loss_term(r, m));
-      weights[i] = weights[i] + weight(r, m);
-    }
-  }
-  return total;
+double margin_loss_slopes(frame::Path path, const double* margins, frame::Index count,
+                          double* weights) {
+  return add_loss_terms<true, false>(path, margins, count, 0.0, weights, nullptr);
 }
 
 }  // namespace hinge

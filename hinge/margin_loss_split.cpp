@@ -1,22 +1,12 @@
 #include "hinge/margin_loss_split.h"
 
-#include "hinge/smoothed_hinge.h"
+#include "hinge/hinge_lanes.h"
 
 namespace hinge {
 
-double margin_loss_split(const double* margins, frame::Index count, double* weights,
-                         double* slopes) {
-  double total = 0.0;
-  for (frame::Index i = 0; i < count; ++i) {
-    const double m = margins[i];
-    const Region r = region(m);
-    if (r != Region::flat) {
-      total = accumulate(total, loss_term(r, m));
-      weights[i] = weights[i] + weight(r, m);
-      slopes[i] = slopes[i] + slope(r, m);
-    }
-  }
-  return total;
+double margin_loss_split(frame::Path path, const double* margins, frame::Index count,
+                         double* weights, double* slopes) {
+  return add_loss_terms<true, true>(path, margins, count, 0.0, weights, slopes);
 }
 
 }  // namespace hinge

@@ -3,15 +3,16 @@
 #ifndef HINGE_MARGIN_LOSS_SPLIT_H
 #define HINGE_MARGIN_LOSS_SPLIT_H
 
+#include "frame/dispatch.h"
 #include "frame/index.h"
 
 namespace hinge {
 
 // The loss total over margins[0..count), visited in ascending order. weights and slopes hold
 // count zeros; element i of each is added the weight and the slope of margin i, and a flat
-// margin leaves both at 0.0.
-double margin_loss_split(const double* margins, frame::Index count, double* weights,
-                         double* slopes);
+// margin leaves both at 0.0. The paths as for margin_loss.
+double margin_loss_split(frame::Path path, const double* margins, frame::Index count,
+                         double* weights, double* slopes);
 
 }  // namespace hinge
 

@@ -17,7 +17,7 @@ void body(frame::Call& call) {
   double* L = call.create_output(0, 1, 1);
   double* W = call.create_output(1, count, 1);
   double* S = call.create_output(2, count, 1);
-  L[0] = hinge::margin_loss_split(margins.data, count, W, S);
+  L[0] = hinge::margin_loss_split(frame::fastest_path(), margins.data, count, W, S);
 }
 
 }  // namespace

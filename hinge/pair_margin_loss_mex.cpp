@@ -15,7 +15,7 @@ void body(frame::Call& call) {
   const frame::Index K = P.cols;
   call.require_elements(T, 3, "thresholds", K);
   double* L = call.create_output(0, 1, 1);
-  L[0] = hinge::pair_margin_loss(X.data, X.rows, P.data, K, T.data);
+  L[0] = hinge::pair_margin_loss(frame::fastest_path(), X.data, X.rows, X.cols, P.data, K, T.data);
 }
 
 }  // namespace

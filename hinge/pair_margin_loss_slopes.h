@@ -3,6 +3,7 @@
 #ifndef HINGE_PAIR_MARGIN_LOSS_SLOPES_H
 #define HINGE_PAIR_MARGIN_LOSS_SLOPES_H
 
+#include "frame/dispatch.h"
 #include "frame/index.h"
 
 namespace hinge {
@@ -26,10 +27,13 @@ struct GroupedLoss {
 // is added to W(i, trunc(G[i] - 1.0)) and the slope assigned to S(i, trunc(c) - 1). A flat pair
 // writes nothing, so its group index and the slope column are not used and may be anything.
 // The first pair that would write outside W or S stops the pass before it writes, with the
-// reason and the pair's position; the caller reports it.
-GroupedLoss pair_margin_loss_slopes(const double* X, frame::Index M, const double* P,
-                                    frame::Index K, const double* T, const double* G, double c,
-                                    frame::Index k, double* W, double* S);
+// reason and the pair's position; the caller reports it. The paths and N as for
+// pair_margin_loss; a pass that stops has read the distances of at most a block of later pairs
+// and written nothing for them.
+GroupedLoss pair_margin_loss_slopes(frame::Path path, const double* X, frame::Index M,
+                                    frame::Index N, const double* P, frame::Index K,
+                                    const double* T, const double* G, double c, frame::Index k,
+                                    double* W, double* S);
 
 }  // namespace hinge
 

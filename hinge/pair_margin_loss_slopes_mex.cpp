@@ -35,8 +35,8 @@ void body(frame::Call& call) {
   double* L = call.create_output(0, 1, 1);
   double* W = call.create_output(1, K, k);
   double* S = call.create_output(2, K, k);
-  const hinge::GroupedLoss result =
-      hinge::pair_margin_loss_slopes(X.data, X.rows, P.data, K, T.data, G.data, c, k, W, S);
+  const hinge::GroupedLoss result = hinge::pair_margin_loss_slopes(
+      frame::fastest_path(), X.data, X.rows, X.cols, P.data, K, T.data, G.data, c, k, W, S);
   // The pass stopped before writing outside W or S. The outputs are the host's already and
   // are released by it with the error.
   const long long pair = static_cast<long long>(result.pair) + 1;

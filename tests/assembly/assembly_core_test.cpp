@@ -49,8 +49,9 @@ std::vector<double> scaled_sqnorms(Index M, const std::vector<double>& X,
                                    const std::vector<double>& weights) {
   std::vector<double> s(I.size(), -1.0);
   std::vector<double> scratch(static_cast<std::size_t>(M), -1.0);
-  assembly::link_scaled_sqnorms(X.data(), M, I.data(), J.data(), size_of(I),
-                                weights.empty() ? nullptr : weights.data(), s.data(),
+  const Index N = M > 0 ? size_of(X) / M : 0;
+  assembly::link_scaled_sqnorms(frame::Path::reference, X.data(), M, N, I.data(), J.data(),
+                                size_of(I), weights.empty() ? nullptr : weights.data(), s.data(),
                                 scratch.data());
   return s;
 }

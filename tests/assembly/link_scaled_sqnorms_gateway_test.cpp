@@ -113,6 +113,28 @@ TEST_F(LinkScaledSqnormsGateway, AFirstIndexBelowOneWouldReadBeforeTheWeights) {
   EXPECT_EQ(test_host::values(result.outputs[0].get()), (std::vector<double>{250}));
 }
 
+// Over long index vectors each check names its first offending value, in the order of the
+// checks: the first indices' columns, the second indices' columns, the first indices' weights.
+TEST_F(LinkScaledSqnormsGateway, ChecksLongIndexVectorsInOrder) {
+  std::vector<double> first(41, 2.0);
+  std::vector<double> second(41, 1.0);
+  first[29] = 0.5;  // a column, but no weight
+  first[34] = 3.0;
+  first[40] = kNaN;
+  second[37] = 7.0;
+  EXPECT_TRUE(failed_with(call(first, second), "link_scaled_sqnorms:indexOutOfRange",
+                          "Input 2 (first index vector) element 35 is 3, not an index in 1..2."));
+  first[34] = 1.0;
+  first[40] = 1.0;
+  EXPECT_TRUE(failed_with(call(first, second), "link_scaled_sqnorms:indexOutOfRange",
+                          "Input 3 (second index vector) element 38 is 7, not an index in 1..2."));
+  second[37] = 2.0;
+  EXPECT_TRUE(failed_with(call(first, second), "link_scaled_sqnorms:indexOutOfRange",
+                          "Input 2 (first index vector) element 30 is 0.5, not an index in 1..2."));
+  first[29] = 1.0;
+  EXPECT_TRUE(succeeded(call(first, second)));
+}
+
 TEST_F(LinkScaledSqnormsGateway, RejectsWeightsShorterThanTheLargestFirstIndex) {
   const Array one_weight = doubles(1, 1, {0.5});
   const Array first = doubles(1, 1, {1});

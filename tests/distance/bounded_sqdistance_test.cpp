@@ -69,7 +69,8 @@ TEST(PairSqnormsCapped, BoundsEachPairByItsThresholdPlusOne) {
   const std::vector<double> P = {1, 2, 2.9, 1, 1, 3, 2, 2};
   const std::vector<double> T = {0.0, 7.0, kInf, -5.0};
   std::vector<double> D(4, -1.0);
-  distance::pair_sqnorms_capped(X.data(), 8, P.data(), 4, T.data(), D.data());
+  distance::pair_sqnorms_capped(frame::Path::reference, X.data(), 8, 3, P.data(), 4, T.data(),
+                                D.data());
   // Stopped at 4 (bound 1); full 8 (bound 8, 8 > 8 false); the single-sum 2^54 + 4 where the
   // four-lane order gives 2^54; equal indices 0 whatever the bound.
   EXPECT_EQ(bits(D), bits(std::vector<double>{4, 8, k2p54 + 4, 0}));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "tests/support/bits.h"
 #include "tests/support/gateway_testing.h"
@@ -68,6 +70,22 @@ TEST_F(PairSqnormsGateway, RejectsIndicesOutsideTheColumns) {
   const Array one_pair = doubles(2, 1, {1, 1});
   EXPECT_TRUE(failed_with(kernel->call(1, {no_columns.get(), one_pair.get()}),
                           "pair_sqnorms:indexOutOfRange"));
+}
+
+TEST_F(PairSqnormsGateway, NamesTheFirstOffendingIndexWhereverItLies) {
+  // 21 pairs of valid indices; a bad one at each position, and another one after it.
+  for (std::size_t at = 0; at < 42; ++at) {
+    std::vector<double> values(42, 2.5);
+    values[at] = at % 2 == 0 ? 0.5 : 4.0;
+    if (at + 3 < values.size()) {
+      values[at + 3] = kNaN;
+    }
+    const Array P = doubles(2, 21, values);
+    const std::string message = "Input 2 (pair matrix) element " + std::to_string(at + 1) + " is " +
+                                (at % 2 == 0 ? "0.5" : "4") + ", not an index in 1..3.";
+    EXPECT_TRUE(
+        failed_with(kernel->call(1, {X.get(), P.get()}), "pair_sqnorms:indexOutOfRange", message));
+  }
 }
 
 TEST_F(PairSqnormsGateway, RejectsAPairMatrixShorterThanItsPairs) {

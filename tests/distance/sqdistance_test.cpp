@@ -89,7 +89,7 @@ TEST(PairSqnorms, AssignsEveryPairAndTruncatesIndices) {
   const std::vector<double> X = {0, 0, 1, 0, 3, 4};
   const std::vector<double> P = {1, 2, 1, 3, 3.9, 1, 2, 2};
   std::vector<double> D(4, -1.0);
-  distance::pair_sqnorms(X.data(), 2, P.data(), 4, D.data());
+  distance::pair_sqnorms(frame::Path::reference, X.data(), 2, 3, P.data(), 4, D.data());
   EXPECT_EQ(D, (std::vector<double>{1, 25, 25, 0}));
 }
 

@@ -24,6 +24,11 @@ using testing_bits::bits;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
+// The column count of an M-row data matrix.
+Index columns(const std::vector<double>& X, Index M) {
+  return M > 0 ? static_cast<Index>(X.size()) / M : 0;
+}
+
 struct Grouped {
   hinge::GroupedLoss result;
   std::vector<double> W;
@@ -36,14 +41,16 @@ Grouped grouped(const std::vector<double>& X, Index M, const std::vector<double>
   Grouped g{{},
             std::vector<double>(static_cast<std::size_t>(K * k), 0.0),
             std::vector<double>(static_cast<std::size_t>(K * k), 0.0)};
-  g.result = hinge::pair_margin_loss_slopes(X.data(), M, P.data(), K, T.data(), G.data(), c, k,
-                                            g.W.data(), g.S.data());
+  g.result =
+      hinge::pair_margin_loss_slopes(frame::Path::reference, X.data(), M, columns(X, M), P.data(),
+                                     K, T.data(), G.data(), c, k, g.W.data(), g.S.data());
   return g;
 }
 
 double loss(const std::vector<double>& X, Index M, const std::vector<double>& P,
             const std::vector<double>& T) {
-  return hinge::pair_margin_loss(X.data(), M, P.data(), static_cast<Index>(T.size()), T.data());
+  return hinge::pair_margin_loss(frame::Path::reference, X.data(), M, columns(X, M), P.data(),
+                                 static_cast<Index>(T.size()), T.data());
 }
 
 // Columns (0, 0), (1, 0), (3, 4); pairs (1, 2), (1, 3), (2, 2), (1, 3) with thresholds 0.5,

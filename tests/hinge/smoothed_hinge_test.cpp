@@ -39,10 +39,11 @@ MarginResults run_all(const std::vector<double>& margins) {
   r.split_weights.assign(margins.size(), 0.0);
   r.split_slopes.assign(margins.size(), 0.0);
   r.weights.assign(margins.size(), 0.0);
-  r.loss = hinge::margin_loss(margins.data(), n);
-  r.split_loss =
-      hinge::margin_loss_split(margins.data(), n, r.split_weights.data(), r.split_slopes.data());
-  r.slopes_loss = hinge::margin_loss_slopes(margins.data(), n, r.weights.data());
+  const frame::Path path = frame::Path::reference;
+  r.loss = hinge::margin_loss(path, margins.data(), n);
+  r.split_loss = hinge::margin_loss_split(path, margins.data(), n, r.split_weights.data(),
+                                          r.split_slopes.data());
+  r.slopes_loss = hinge::margin_loss_slopes(path, margins.data(), n, r.weights.data());
   return r;
 }
 

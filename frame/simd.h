@@ -1,0 +1,66 @@
+// What the fast forms of the pair loops share: whether the baseline path may use SSE2
+// intrinsics, and the prefetch of the columns of later pairs when the data matrix is larger
+// than the caches.
+//
+// Prefetching changes no result, only when the memory is read.
+#ifndef FRAME_SIMD_H
+#define FRAME_SIMD_H
+
+#include "frame/dispatch.h"
+#include "frame/index.h"
+
+// SSE2 is part of every x86-64 target; a 32-bit x86 build has it only when asked for. Without
+// it the baseline forms are plain C++.
+#if KERNELS_X86 && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#define KERNELS_SSE2 1
+#include <emmintrin.h>
+#else
+#define KERNELS_SSE2 0
+#endif
+
+namespace frame {
+
+// How many pairs ahead the pair loops fetch the columns of a later pair.
+constexpr Index kPrefetchPairs = 8;
+
+// Whether an M x N data matrix is too large for the caches to keep the columns of random pairs:
+// then fetching the columns of later pairs ahead hides the memory's latency, while for data
+// that stays in the caches the extra instructions only cost time. The border lies between the
+// sizes of the second-level cache of one core and of the last-level cache of a modern x86.
+inline bool prefetch_pays(Index M, Index N) {
+  constexpr Index kBorderBytes = Index{4} << 20;
+  return M > 0 && N > kBorderBytes / 8 / M;
+}
+
+// Asks for the M doubles from `column` on to be brought into the caches, without waiting.
+inline void prefetch_column(const double* column, Index M) {
+  const char* const first = reinterpret_cast<const char*>(column);
+  const Index bytes = M * static_cast<Index>(sizeof(double));
+  for (Index offset = 0; offset < bytes; offset += 64) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(first + offset, 0, 3);
+#elif KERNELS_X86
+    _mm_prefetch(first + offset, _MM_HINT_T0);
+#endif
+  }
+  // The last cache line of a column that does not start on a line.
+  if (bytes > 0) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(first + bytes - 1, 0, 3);
+#elif KERNELS_X86
+    _mm_prefetch(first + bytes - 1, _MM_HINT_T0);
+#endif
+  }
+}
+
+// The two columns of pair i of the pair matrix P (1-based indices known to be valid) over the
+// M-row data matrix X.
+inline void prefetch_pair(const double* X, Index M, const double* P, Index i) {
+  prefetch_column(X + one_based_position(P[2 * i]) * M, M);
+  prefetch_column(X + one_based_position(P[2 * i + 1]) * M, M);
+}
+
+}  // namespace frame
+
+#endif  // FRAME_SIMD_H
