@@ -161,8 +161,13 @@ axes('Position', [0.07 + (v - 1) * 0.5, 0.13, 0.39, 0.77]);
 end
 
 function save_figure(figure_handle, file, size_pixels)
-% At 72 dots per inch a figure of size_pixels / 72 inches has the size in pixels.
+% At 72 dots per inch a figure of size_pixels / 72 inches has the size in pixels. Octave's
+% gnuplot draws smooth lines and text through cairo.
 set(figure_handle, 'PaperUnits', 'inches', 'PaperPosition', [0 0 size_pixels / 72]);
-print(figure_handle, file, '-dpngcairo', '-r72');
+device = '-dpng';
+if exist('OCTAVE_VERSION', 'builtin') ~= 0
+  device = '-dpngcairo';
+end
+print(figure_handle, file, device, '-r72');
 close(figure_handle);
 end
