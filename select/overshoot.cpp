@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "select/simd.h"
+#include "frame/simd.h"
 
 namespace selection {
 namespace {
