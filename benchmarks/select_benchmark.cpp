@@ -155,7 +155,10 @@ void BM_BinTotals(benchmark::State& state) {
   BENCHMARK_CAPTURE(function, baseline, Path::baseline) arguments->UseRealTime();   \
   BENCHMARK_CAPTURE(function, avx2, Path::avx2) arguments->UseRealTime()
 
+// 80 MB of data, read once from memory: the fast paths run close to the speed of a plain read.
 SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({10000, 1000, 3}));
+// Data that stays in the caches.
+SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({10000, 30, 3}));
 SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({10000, 1000, 30}));
 // A selection as large as the column, and far larger: the reference moves every one of the k
 // slots on each insertion (about 13 s for k = 1e6), so it runs only the first.
