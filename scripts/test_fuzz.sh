@@ -72,11 +72,14 @@ done
 
 echo "== ${#pairs[@]} fuzz runs of $seconds s each, $jobs at a time"
 start=$SECONDS
-status=0
-printf '%s\n' "${pairs[@]}" | xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1"' || status=1
+mkdir -p "$build/fuzz-run"
+printf '%s\n' "${pairs[@]}" | xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1"' \
+  | tee "$build/fuzz-run/summary" || true
 echo "== Fuzzing took $((SECONDS - start)) s"
-if [ "$status" -ne 0 ]; then
+passed=$(grep -c '^ok ' "$build/fuzz-run/summary" || true)
+failed=$((${#pairs[@]} - passed))
+echo "fuzz: $passed passed, $failed failed"
+if [ "$failed" -ne 0 ]; then
   echo "Fuzzing found a fault (above: the fuzzer's report and the Octave call)." >&2
   exit 1
 fi
-echo "${#pairs[@]} passed, 0 failed"
