@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing the kernels needs on Debian: the compiler and CMake, GNU
 # Octave with its headers, GoogleTest, Google Benchmark, OpenBLAS with 32-bit and with 64-bit
-# integers, clang-format, and gnuplot with fonts and Ghostscript, with which Octave draws the
+# integers, clang-format, clang with libFuzzer, and gnuplot with fonts and Ghostscript, with which Octave draws the
 # examples' PNG pictures without a display. Run as root it installs what is missing with
 # apt-get; otherwise it prints the apt-get line to run and fails.
 set -euo pipefail
@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libopenblas-dev libopenblas64-dev
   clang-format
+  clang libclang-rt-14-dev
   gnuplot-nox fonts-freefont-otf ghostscript
 )
 
