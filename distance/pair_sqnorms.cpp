@@ -9,13 +9,6 @@ using frame::Index;
 
 namespace {
 
-// The pairs `pairs` pairs ahead of pair i, as far as there are any.
-void prefetch_ahead(const double* X, Index M, const double* P, Index K, Index i, Index pairs) {
-  for (Index j = i + frame::kPrefetchPairs; j < i + frame::kPrefetchPairs + pairs && j < K; ++j) {
-    frame::prefetch_pair(X, M, P, j);
-  }
-}
-
 const double* first_column(const double* X, Index M, const double* P, Index i) {
   return X + frame::one_based_position(P[2 * i]) * M;
 }
@@ -33,7 +26,7 @@ Index pair_sqnorms_sse2(const double* X, Index M, const double* P, Index K, doub
   Index i = 0;
   for (; i + 2 <= K; i += 2) {
     if (prefetch) {
-      prefetch_ahead(X, M, P, K, i, 2);
+      frame::prefetch_pairs_ahead(X, M, P, K, i, 2, M);
     }
     const double* const a0 = first_column(X, M, P, i);
     const double* const b0 = second_column(X, M, P, i);
@@ -77,7 +70,7 @@ KERNELS_TARGET_AVX2 Index pair_sqnorms_avx2(const double* X, Index M, const doub
   Index i = 0;
   for (; i + 4 <= K; i += 4) {
     if (prefetch) {
-      prefetch_ahead(X, M, P, K, i, 4);
+      frame::prefetch_pairs_ahead(X, M, P, K, i, 4, M);
     }
     const double* const a0 = first_column(X, M, P, i);
     const double* const b0 = second_column(X, M, P, i);

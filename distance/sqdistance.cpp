@@ -8,185 +8,160 @@ using frame::Index;
 
 namespace {
 
-// bounded_sqdistance from a sum s already formed over earlier full row groups of the same two
-// columns, which a and b now address past: the same groups, tests and tail rows as from the
-// start, so that a pair taken up again ends exactly as if it had never been put down.
-double bounded_from(const double* a, const double* b, Index M, double s, double bound) {
-  Index k = 0;
-  for (; k < M - 3; k += 4) {
-    const double e0 = a[k] - b[k];
-    const double e1 = a[k + 1] - b[k + 1];
-    const double e2 = a[k + 2] - b[k + 2];
-    const double e3 = a[k + 3] - b[k + 3];
-    const double g = ((e0 * e0 + e1 * e1) + e2 * e2) + e3 * e3;
-    s = s + g;
-    if (s > bound) {
-      return s;
-    }
-  }
-  for (; k < M; ++k) {
-    const double e = a[k] - b[k];
-    s = s + e * e;
-  }
-  return s;
-}
-
 #if defined(__GNUC__) || defined(__clang__)
 #define DISTANCE_ALWAYS_INLINE __attribute__((always_inline))
 #else
 #define DISTANCE_ALWAYS_INLINE
 #endif
 
-// The bounded distances of many pairs with one pair per lane of a vector ("slot"): each step
-// sums one row group of every slot at once, the four squares of each group added left to
-// right across the transposed group, and tests every slot's sum against its bound. A slot
-// whose pair stops or runs out of full groups takes the next pair; its old pair ends with the
-// tail rows, one at a time. When no pair is left for a free slot, the pairs still in the
-// others end one by one, from where they are. Needs M >= 4.
+// The bounded distances of four pairs at once, one pair per lane ("block"): each step sums one
+// row group of all four, the four squares of each group added left to right across the
+// transposed group, adds it to the sums of the lanes that have not stopped, and tests every
+// sum against its bound; a lane whose sum has passed its bound keeps that sum from then on.
+// The block ends once every lane has stopped or the full groups are done; the lanes that did
+// not stop then take the tail rows, one at a time. A stopped lane has the sum at its first
+// test above the bound, as bounded_sqdistance returns it.
 //
-// Slots is the vector form (the lane sums and bounds) of one path:
-//   Slots::kWidth           the number of slots
-//   start(fill, bounds)     for every slot k in the bit set fill: sum +0.0, bound bounds[k]
-//   step(a, b, r)           adds the group at rows r..r+3 of a[k] - b[k] to the sum of every
-//                           slot k; returns the bit set of the slots whose sum now exceeds
-//                           its bound
-//   sums(out)               out[k] = the sum of slot k
-template <class Slots>
-DISTANCE_ALWAYS_INLINE inline void bounded_in_slots(const double* X, Index M, const double* P,
-                                                    Index K, const double* T, Index first,
-                                                    Index count, double* D, bool prefetch) {
-  constexpr int W = Slots::kWidth;
-  constexpr unsigned kAll = (1u << W) - 1;
-  const Index groups = M / 4;
-  const Index tail = M - 4 * groups;
+// Block is the vector form of one path, with `stopped` the lanes stopped so far:
+//   Block(a, b, thresholds)  the four pairs' columns a[k] and b[k], bounds thresholds[k] + 1.0,
+//                            sums +0.0, none stopped
+//   step(r)                  the group at rows r..r+3 as above; returns the stopped lanes' bits
+//   tail(r)                  adds row r's square to every lane not stopped
+//   store(out)               out[k] = the sum of lane k
+constexpr Index kBoundedPrefetchRows = 16;
+
+template <class Block>
+DISTANCE_ALWAYS_INLINE inline void bounded_in_blocks(const double* X, Index M, const double* P,
+                                                     Index K, const double* T, Index first,
+                                                     Index count, double* D, bool prefetch) {
   const Index end = first + count;
-  Slots slots;
-  const double* a[W];
-  const double* b[W];
-  Index pair[W];
-  Index left[W];  // full row groups not yet summed
-  double bound[W];
-  unsigned busy = 0;
-  Index next = first;
-  for (;;) {
-    unsigned fill = 0;
-    for (int k = 0; k < W && next < end; ++k) {
-      if ((busy >> k & 1u) == 0) {
-        a[k] = X + frame::one_based_position(P[2 * next]) * M;
-        b[k] = X + frame::one_based_position(P[2 * next + 1]) * M;
-        bound[k] = T[next] + 1.0;
-        left[k] = groups;
-        pair[k] = next;
-        if (prefetch && next + frame::kPrefetchPairs < K) {
-          frame::prefetch_pair(X, M, P, next + frame::kPrefetchPairs);
-        }
-        ++next;
-        fill |= 1u << k;
-      }
+  Index i = first;
+  for (; i + 4 <= end; i += 4) {
+    if (prefetch) {
+      frame::prefetch_pairs_ahead(X, M, P, K, i, 4,
+                                  M < kBoundedPrefetchRows ? M : kBoundedPrefetchRows);
     }
-    slots.start(fill, bound);
-    busy |= fill;
-    if (busy != kAll) {
-      break;
+    const double* a[4];
+    const double* b[4];
+    for (int k = 0; k < 4; ++k) {
+      a[k] = X + frame::one_based_position(P[2 * (i + k)]) * M;
+      b[k] = X + frame::one_based_position(P[2 * (i + k) + 1]) * M;
     }
-    // Run until a sum passes its bound or the slot nearest its end has no full group left.
-    Index run = left[0];
-    for (int k = 1; k < W; ++k) {
-      run = left[k] < run ? left[k] : run;
-    }
-    Index r = 0;
+    Block block(a, b, T + i);
     unsigned stopped = 0;
-    while (r < 4 * run) {
-      stopped = slots.step(a, b, r);
-      r += 4;
-      if (stopped != 0) {
+    Index r = 0;
+    for (; r < M - 3; r += 4) {
+      stopped = block.step(r);
+      if (stopped == 15) {
         break;
       }
     }
-    double s[W];
-    slots.sums(s);
-    for (int k = 0; k < W; ++k) {
-      a[k] += r;
-      b[k] += r;
-      left[k] -= r / 4;
-      if ((stopped >> k & 1u) != 0) {
-        D[pair[k] - first] = s[k];
-        busy &= ~(1u << k);
-      } else if (left[k] == 0) {
-        D[pair[k] - first] = bounded_from(a[k], b[k], tail, s[k], bound[k]);
-        busy &= ~(1u << k);
+    if (stopped != 15) {
+      for (; r < M; ++r) {
+        block.tail(r);
       }
     }
+    block.store(D + (i - first));
   }
-  double s[W];
-  slots.sums(s);
-  for (int k = 0; k < W; ++k) {
-    if ((busy >> k & 1u) != 0) {
-      D[pair[k] - first] = bounded_from(a[k], b[k], 4 * left[k] + tail, s[k], bound[k]);
-    }
+  for (; i < end; ++i) {
+    D[i - first] = bounded_pair_sqdistance(X, M, P, i, T[i]);
   }
 }
 
 #if KERNELS_SSE2
-// Two slots in one register.
-struct Sse2Slots {
-  static constexpr int kWidth = 2;
-  __m128d sum = _mm_setzero_pd();
-  __m128d bound = _mm_setzero_pd();
+// Two lanes in each of two registers.
+struct Sse2Block {
+  const double* const* a;
+  const double* const* b;
+  __m128d sum[2];
+  __m128d bound[2];
+  __m128d stopped[2];
 
-  void start(unsigned fill, const double* bounds) {
-    const __m128d mask =
-        _mm_castsi128_pd(_mm_set_epi64x((fill & 2u) != 0 ? -1 : 0, (fill & 1u) != 0 ? -1 : 0));
-    sum = _mm_andnot_pd(mask, sum);
-    bound = _mm_or_pd(_mm_and_pd(mask, _mm_loadu_pd(bounds)), _mm_andnot_pd(mask, bound));
+  Sse2Block(const double* const* a_columns, const double* const* b_columns,
+            const double* thresholds)
+      : a(a_columns), b(b_columns) {
+    const __m128d one = _mm_set1_pd(1.0);
+    for (int h = 0; h < 2; ++h) {
+      sum[h] = _mm_setzero_pd();
+      bound[h] = _mm_add_pd(_mm_loadu_pd(thresholds + 2 * h), one);
+      stopped[h] = _mm_setzero_pd();
+    }
   }
 
-  unsigned step(const double* const* a, const double* const* b, Index r) {
-    const __m128d e0 = _mm_sub_pd(_mm_loadu_pd(a[0] + r), _mm_loadu_pd(b[0] + r));
-    const __m128d e1 = _mm_sub_pd(_mm_loadu_pd(a[0] + r + 2), _mm_loadu_pd(b[0] + r + 2));
-    const __m128d f0 = _mm_sub_pd(_mm_loadu_pd(a[1] + r), _mm_loadu_pd(b[1] + r));
-    const __m128d f1 = _mm_sub_pd(_mm_loadu_pd(a[1] + r + 2), _mm_loadu_pd(b[1] + r + 2));
-    const __m128d q0 = _mm_mul_pd(e0, e0);  // rows r, r+1 of slot 0
-    const __m128d q1 = _mm_mul_pd(e1, e1);  // rows r+2, r+3 of slot 0
-    const __m128d p0 = _mm_mul_pd(f0, f0);
-    const __m128d p1 = _mm_mul_pd(f1, f1);
-    // Row j of the group of both slots in one register.
-    const __m128d row0 = _mm_unpacklo_pd(q0, p0);
-    const __m128d row1 = _mm_unpackhi_pd(q0, p0);
-    const __m128d row2 = _mm_unpacklo_pd(q1, p1);
-    const __m128d row3 = _mm_unpackhi_pd(q1, p1);
-    const __m128d g = _mm_add_pd(_mm_add_pd(_mm_add_pd(row0, row1), row2), row3);
-    sum = _mm_add_pd(sum, g);
-    return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(sum, bound)));
+  // The four squares of rows r..r+3 of pair k, in two registers.
+  void squares(int k, Index r, __m128d& low, __m128d& high) const {
+    const __m128d e0 = _mm_sub_pd(_mm_loadu_pd(a[k] + r), _mm_loadu_pd(b[k] + r));
+    const __m128d e1 = _mm_sub_pd(_mm_loadu_pd(a[k] + r + 2), _mm_loadu_pd(b[k] + r + 2));
+    low = _mm_mul_pd(e0, e0);
+    high = _mm_mul_pd(e1, e1);
   }
 
-  void sums(double* out) const { _mm_storeu_pd(out, sum); }
+  void add(int h, __m128d term) {
+    const __m128d added = _mm_add_pd(sum[h], term);
+    sum[h] = _mm_or_pd(_mm_and_pd(stopped[h], sum[h]), _mm_andnot_pd(stopped[h], added));
+  }
+
+  unsigned step(Index r) {
+    for (int h = 0; h < 2; ++h) {
+      __m128d p0;
+      __m128d p1;
+      __m128d q0;
+      __m128d q1;
+      squares(2 * h, r, p0, p1);
+      squares(2 * h + 1, r, q0, q1);
+      // Row j of the group of both pairs in one register.
+      const __m128d row0 = _mm_unpacklo_pd(p0, q0);
+      const __m128d row1 = _mm_unpackhi_pd(p0, q0);
+      const __m128d row2 = _mm_unpacklo_pd(p1, q1);
+      const __m128d row3 = _mm_unpackhi_pd(p1, q1);
+      add(h, _mm_add_pd(_mm_add_pd(_mm_add_pd(row0, row1), row2), row3));
+      stopped[h] = _mm_cmpgt_pd(sum[h], bound[h]);
+    }
+    return static_cast<unsigned>(_mm_movemask_pd(stopped[0]) | _mm_movemask_pd(stopped[1]) << 2);
+  }
+
+  void tail(Index r) {
+    for (int h = 0; h < 2; ++h) {
+      const __m128d e = _mm_sub_pd(_mm_set_pd(a[2 * h + 1][r], a[2 * h][r]),
+                                   _mm_set_pd(b[2 * h + 1][r], b[2 * h][r]));
+      add(h, _mm_mul_pd(e, e));
+    }
+  }
+
+  void store(double* out) const {
+    _mm_storeu_pd(out, sum[0]);
+    _mm_storeu_pd(out + 2, sum[1]);
+  }
 };
 
 void bounded_pairs_sse2(const double* X, Index M, const double* P, Index K, const double* T,
                         Index first, Index count, double* D, bool prefetch) {
-  bounded_in_slots<Sse2Slots>(X, M, P, K, T, first, count, D, prefetch);
+  bounded_in_blocks<Sse2Block>(X, M, P, K, T, first, count, D, prefetch);
 }
 #endif
 
 #if KERNELS_X86
-// Four slots in one register.
-struct Avx2Slots {
-  static constexpr int kWidth = 4;
+// Four lanes in one register.
+struct Avx2Block {
+  const double* const* a;
+  const double* const* b;
   __m256d sum;
   __m256d bound;
+  __m256d stopped;
 
-  KERNELS_TARGET_AVX2 Avx2Slots() : sum(_mm256_setzero_pd()), bound(_mm256_setzero_pd()) {}
+  KERNELS_TARGET_AVX2 Avx2Block(const double* const* a_columns, const double* const* b_columns,
+                                const double* thresholds)
+      : a(a_columns),
+        b(b_columns),
+        sum(_mm256_setzero_pd()),
+        bound(_mm256_add_pd(_mm256_loadu_pd(thresholds), _mm256_set1_pd(1.0))),
+        stopped(_mm256_setzero_pd()) {}
 
-  KERNELS_TARGET_AVX2 void start(unsigned fill, const double* bounds) {
-    const __m256i bit = _mm256_set_epi64x(8, 4, 2, 1);
-    const __m256d mask = _mm256_castsi256_pd(
-        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(fill), bit), bit));
-    sum = _mm256_blendv_pd(sum, _mm256_setzero_pd(), mask);
-    bound = _mm256_blendv_pd(bound, _mm256_loadu_pd(bounds), mask);
+  KERNELS_TARGET_AVX2 void add(__m256d term) {
+    sum = _mm256_blendv_pd(_mm256_add_pd(sum, term), sum, stopped);
   }
 
-  KERNELS_TARGET_AVX2 unsigned step(const double* const* a, const double* const* b, Index r) {
+  KERNELS_TARGET_AVX2 unsigned step(Index r) {
     const __m256d e0 = _mm256_sub_pd(_mm256_loadu_pd(a[0] + r), _mm256_loadu_pd(b[0] + r));
     const __m256d e1 = _mm256_sub_pd(_mm256_loadu_pd(a[1] + r), _mm256_loadu_pd(b[1] + r));
     const __m256d e2 = _mm256_sub_pd(_mm256_loadu_pd(a[2] + r), _mm256_loadu_pd(b[2] + r));
@@ -195,7 +170,7 @@ struct Avx2Slots {
     const __m256d q1 = _mm256_mul_pd(e1, e1);
     const __m256d q2 = _mm256_mul_pd(e2, e2);
     const __m256d q3 = _mm256_mul_pd(e3, e3);
-    // Transposed: row j of the group of the four slots in one register.
+    // Transposed: row j of the group of the four pairs in one register.
     const __m256d t0 = _mm256_unpacklo_pd(q0, q1);  // q0[0] q1[0] q0[2] q1[2]
     const __m256d t1 = _mm256_unpackhi_pd(q0, q1);  // q0[1] q1[1] q0[3] q1[3]
     const __m256d t2 = _mm256_unpacklo_pd(q2, q3);
@@ -204,18 +179,24 @@ struct Avx2Slots {
     const __m256d row1 = _mm256_permute2f128_pd(t1, t3, 0x20);
     const __m256d row2 = _mm256_permute2f128_pd(t0, t2, 0x31);
     const __m256d row3 = _mm256_permute2f128_pd(t1, t3, 0x31);
-    const __m256d g = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(row0, row1), row2), row3);
-    sum = _mm256_add_pd(sum, g);
-    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(sum, bound, _CMP_GT_OQ)));
+    add(_mm256_add_pd(_mm256_add_pd(_mm256_add_pd(row0, row1), row2), row3));
+    stopped = _mm256_cmp_pd(sum, bound, _CMP_GT_OQ);
+    return static_cast<unsigned>(_mm256_movemask_pd(stopped));
   }
 
-  KERNELS_TARGET_AVX2 void sums(double* out) const { _mm256_storeu_pd(out, sum); }
+  KERNELS_TARGET_AVX2 void tail(Index r) {
+    const __m256d e = _mm256_sub_pd(_mm256_set_pd(a[3][r], a[2][r], a[1][r], a[0][r]),
+                                    _mm256_set_pd(b[3][r], b[2][r], b[1][r], b[0][r]));
+    add(_mm256_mul_pd(e, e));
+  }
+
+  KERNELS_TARGET_AVX2 void store(double* out) const { _mm256_storeu_pd(out, sum); }
 };
 
 KERNELS_TARGET_AVX2 void bounded_pairs_avx2(const double* X, Index M, const double* P, Index K,
                                             const double* T, Index first, Index count, double* D,
                                             bool prefetch) {
-  bounded_in_slots<Avx2Slots>(X, M, P, K, T, first, count, D, prefetch);
+  bounded_in_blocks<Avx2Block>(X, M, P, K, T, first, count, D, prefetch);
 }
 #endif
 
@@ -245,13 +226,29 @@ double column_sqdistance(const double* a, const double* b, Index M) {
 }
 
 double bounded_sqdistance(const double* a, const double* b, Index M, double bound) {
-  return bounded_from(a, b, M, 0.0, bound);
+  double s = 0.0;
+  Index k = 0;
+  for (; k < M - 3; k += 4) {
+    const double e0 = a[k] - b[k];
+    const double e1 = a[k + 1] - b[k + 1];
+    const double e2 = a[k + 2] - b[k + 2];
+    const double e3 = a[k + 3] - b[k + 3];
+    const double g = ((e0 * e0 + e1 * e1) + e2 * e2) + e3 * e3;
+    s = s + g;
+    if (s > bound) {
+      return s;
+    }
+  }
+  for (; k < M; ++k) {
+    const double e = a[k] - b[k];
+    s = s + e * e;
+  }
+  return s;
 }
 
 void bounded_pair_sqdistances(frame::Path path, const double* X, Index M, Index N, const double* P,
                               Index K, const double* T, Index first, Index count, double* D) {
-  // Without a full row group there is no test to keep apart, and nothing to gain.
-  if (M >= 4 && count > 0) {
+  if (count > 0) {
     const bool prefetch = frame::prefetch_pays(M, N);
     switch (path) {
       case frame::Path::reference:

@@ -28,6 +28,10 @@ constexpr Index kPrefetchPairs = 8;
 // then fetching the columns of later pairs ahead hides the memory's latency, while for data
 // that stays in the caches the extra instructions only cost time. The border lies between the
 // sizes of the second-level cache of one core and of the last-level cache of a modern x86.
+// Measured on an AMD EPYC with 32 MiB of last-level cache: beyond the border the prefetch made
+// short columns (M = 10, N = 1e5) 1.4x faster and long ones about as fast as without it (the
+// processor's own prefetch follows a column once it is being read); below it, it changed
+// nothing measurable.
 inline bool prefetch_pays(Index M, Index N) {
   constexpr Index kBorderBytes = Index{4} << 20;
   return M > 0 && N > kBorderBytes / 8 / M;
@@ -54,11 +58,20 @@ inline void prefetch_column(const double* column, Index M) {
   }
 }
 
-// The two columns of pair i of the pair matrix P (1-based indices known to be valid) over the
-// M-row data matrix X.
-inline void prefetch_pair(const double* X, Index M, const double* P, Index i) {
-  prefetch_column(X + one_based_position(P[2 * i]) * M, M);
-  prefetch_column(X + one_based_position(P[2 * i + 1]) * M, M);
+// The first `rows` rows of the two columns of pair i of the pair matrix P (1-based indices
+// known to be valid) over the M-row data matrix X.
+inline void prefetch_pair(const double* X, Index M, const double* P, Index i, Index rows) {
+  prefetch_column(X + one_based_position(P[2 * i]) * M, rows);
+  prefetch_column(X + one_based_position(P[2 * i + 1]) * M, rows);
+}
+
+// The first `rows` rows of the columns of the `count` pairs from pair i + kPrefetchPairs on,
+// as far as P has any of its K pairs there.
+inline void prefetch_pairs_ahead(const double* X, Index M, const double* P, Index K, Index i,
+                                 Index count, Index rows) {
+  for (Index j = i + kPrefetchPairs; j < i + kPrefetchPairs + count && j < K; ++j) {
+    prefetch_pair(X, M, P, j, rows);
+  }
 }
 
 }  // namespace frame
