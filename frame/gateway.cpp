@@ -1,12 +1,16 @@
 #include "frame/gateway.h"
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <new>
 
 #include "frame/index_scan.h"
+#include "frame/unwind_registration.h"
 
 namespace frame {
 namespace {
@@ -14,10 +18,88 @@ namespace {
 constexpr const char* kTooManyOutputs = "Too many output arguments.";
 constexpr const char* kNotDouble = "Input array must be of type double.";
 
+#if defined(_WIN32)
+// vsnprintf as the C library on Linux writes: Windows' C libraries (msvcrt through MinGW, and
+// Microsoft's) print a NaN without its sign, or with a suffix, where Linux prints "-nan" or
+// "nan". Each conversion is formatted on its own, a NaN as Linux writes it, so that a message
+// reads the same on every platform.
+void format_message(char* out, std::size_t size, const char* format, std::va_list args) {
+  std::size_t used = 0;
+  const auto append = [&](const char* text, std::size_t length) {
+    const std::size_t room = size - 1 - used;
+    const std::size_t n = length < room ? length : room;
+    std::memcpy(out + used, text, n);
+    used += n;
+  };
+  const char* p = format;
+  while (*p != '\0') {
+    if (*p != '%') {
+      append(p++, 1);
+      continue;
+    }
+    // One conversion: %[flags][width][.precision][length]conversion.
+    const char* start = p++;
+    const std::size_t spec = std::strspn(p, "-+ #0123456789.");
+    const std::size_t length = std::strspn(p + spec, "hlzjt");
+    const char conversion = p[spec + length];
+    if (conversion == '\0') {
+      break;
+    }
+    p += spec + length + 1;
+    char piece_format[32];
+    const std::size_t piece_length = static_cast<std::size_t>(p - start);
+    if (piece_length >= sizeof piece_format) {
+      break;
+    }
+    std::memcpy(piece_format, start, piece_length);
+    piece_format[piece_length] = '\0';
+    const char* modifier = start + 1 + spec;  // the length modifier, `length` characters
+    char piece[512];
+    int written = 0;
+    if (conversion == '%') {
+      written = std::snprintf(piece, sizeof piece, "%%");
+    } else if (conversion == 's') {
+      const char* text = va_arg(args, const char*);
+      append(text, std::strlen(text));
+      continue;
+    } else if (std::strchr("diouxXc", conversion) != nullptr) {
+      if (length == 2 && modifier[0] == 'l') {
+        written = std::snprintf(piece, sizeof piece, piece_format, va_arg(args, long long));
+      } else if (length == 1 && modifier[0] == 'l') {
+        written = std::snprintf(piece, sizeof piece, piece_format, va_arg(args, long));
+      } else if (length == 1 && modifier[0] == 'z') {
+        written = std::snprintf(piece, sizeof piece, piece_format, va_arg(args, std::size_t));
+      } else {
+        written = std::snprintf(piece, sizeof piece, piece_format, va_arg(args, int));
+      }
+    } else {  // f, e, g, a and their capitals
+      const double x = va_arg(args, double);
+      if (std::isnan(x)) {
+        const bool capitals = conversion >= 'A' && conversion <= 'Z';
+        written = std::snprintf(piece, sizeof piece, "%s%s", std::signbit(x) ? "-" : "",
+                                capitals ? "NAN" : "nan");
+      } else {
+        written = std::snprintf(piece, sizeof piece, piece_format, x);
+      }
+    }
+    if (written > 0) {
+      append(piece, static_cast<std::size_t>(written) < sizeof piece
+                        ? static_cast<std::size_t>(written)
+                        : sizeof piece - 1);
+    }
+  }
+  out[used] = '\0';
+}
+#else
+void format_message(char* out, std::size_t size, const char* format, std::va_list args) {
+  std::vsnprintf(out, size, format, args);
+}
+#endif
+
 void set_failure(Failure& failure, const Kernel& kernel, const char* reason, const char* format,
                  std::va_list args) {
   std::snprintf(failure.identifier, sizeof failure.identifier, "%s:%s", kernel.name, reason);
-  std::vsnprintf(failure.message, sizeof failure.message, format, args);
+  format_message(failure.message, sizeof failure.message, format, args);
 }
 
 void set_failure(Failure& failure, const Kernel& kernel, const char* reason, const char* format,
@@ -144,15 +226,26 @@ Index Call::whole_scalar(int position, const char* what, Index lo, Index hi) con
 }
 
 Index Call::product(Index a, Index b, const char* what) const {
-  if (a < 0 || b < 0 || (a > 0 && b > std::numeric_limits<Index>::max() / a)) {
-    reject("tooLarge", "The %s would hold %lld x %lld values, more than can be addressed.", what,
-           static_cast<long long>(a), static_cast<long long>(b));
+  if (a < 0 || b < 0 || a > kMaxSize || b > kMaxSize || (a > 0 && b > kMaxSize / a)) {
+    reject_too_large(what, a, b);
   }
   return a * b;
 }
 
+void Call::reject_too_large(const char* what, Index a, Index b) const {
+  reject("tooLarge", "The %s would hold %lld x %lld values, more than can be addressed.", what,
+         static_cast<long long>(a), static_cast<long long>(b));
+}
+
 double* Call::create_output(int slot, Index rows, Index cols) {
   product(rows, cols, "output");
+  // Both sizes are at least 0 here. A host whose mwSize is narrower than the sizes accepted
+  // (32 bits in a 64-bit build) must not see them cut.
+  constexpr auto kLargestMwSize = static_cast<std::uintmax_t>(std::numeric_limits<mwSize>::max());
+  if (static_cast<std::uintmax_t>(rows) > kLargestMwSize ||
+      static_cast<std::uintmax_t>(cols) > kLargestMwSize) {
+    reject_too_large("output", rows, cols);
+  }
   // A host that cannot provide the array returns null or throws its own exception (Octave
   // does); either way the call ends with the kernel's out-of-memory error.
   mxArray* array = nullptr;

@@ -16,10 +16,19 @@
 #if defined(__GNUC__)
 #define KERNELS_PRINTF_FORMAT(format_arg, first_arg) \
   __attribute__((format(printf, format_arg, first_arg)))
-#define KERNELS_EXPORT __attribute__((visibility("default")))
 #else
 #define KERNELS_PRINTF_FORMAT(format_arg, first_arg)
+#endif
+
+// The export of mexFunction: a DLL export on Windows, where symbols have no visibility (and the
+// linker would otherwise export every global symbol); default visibility elsewhere, where
+// everything else is hidden.
+#if defined(_WIN32)
 #define KERNELS_EXPORT __declspec(dllexport)
+#elif defined(__GNUC__)
+#define KERNELS_EXPORT __attribute__((visibility("default")))
+#else
+#define KERNELS_EXPORT
 #endif
 
 namespace frame {
@@ -96,11 +105,14 @@ class Call {
   // scalar() that must be finite with a truncation in lo..hi; returns the truncation.
   Index whole_scalar(int position, const char* what, Index lo, Index hi) const;
 
-  // a * b for sizes (both at least 0), rejected as too large when it does not fit in 64 bits.
+  // a * b for sizes (both at least 0), rejected as too large when a, b or a * b exceeds
+  // kMaxSize: when it does not fit in 64 bits, or in a 32-bit build beyond what it can address.
   Index product(Index a, Index b, const char* what) const;
 
   // Creates output `slot` (0-based) as a zero-filled real double rows x cols matrix and stores
-  // it when the host provides that slot (the larger of nlhs and one). Returns its data.
+  // it when the host provides that slot (the larger of nlhs and one). Returns its data. Sizes
+  // that product() rejects, or that the host's mwSize cannot hold, are rejected as too large
+  // before the host is asked.
   double* create_output(int slot, Index rows, Index cols);
 
   // Ends the body with the error "<kernel>:<reason>" and the formatted message.
@@ -111,6 +123,9 @@ class Call {
 
  private:
   const mxArray* input(int position) const { return prhs_[position - 1]; }
+
+  // Ends the body with the error "<kernel>:tooLarge" for an a x b array called `what`.
+  [[noreturn]] void reject_too_large(const char* what, Index a, Index b) const;
 
   const Kernel& kernel_;
   int nlhs_;

@@ -6,15 +6,29 @@
 #ifndef FRAME_INDEX_H
 #define FRAME_INDEX_H
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace frame {
 
 using Index = std::int64_t;
 
-// The most doubles one array may hold here: 2^59, 2^62 bytes, more than any host can address.
-// A count above it is rejected before anything is allocated or converted further.
-constexpr Index kMaxElements = Index{1} << 59;
+// The most doubles one array may hold here: as many as one object can span (PTRDIFF_MAX bytes),
+// and at most 2^59 (2^62 bytes, more than any 64-bit host can address): 2^59 in a 64-bit
+// build, 2^28 - 1 in a 32-bit one. A count above it is rejected before anything is allocated or
+// converted further.
+constexpr Index kMaxElements =
+    std::numeric_limits<std::ptrdiff_t>::max() / Index{sizeof(double)} < (Index{1} << 59)
+        ? std::numeric_limits<std::ptrdiff_t>::max() / Index{sizeof(double)}
+        : Index{1} << 59;
+
+// The largest size, or product of sizes, that a gateway accepts (Call::product): any Index in a
+// 64-bit build, where a host refuses an array it cannot hold; kMaxElements in a 32-bit build,
+// so that every size that passes converts to a pointer offset, a size_t and the host's 32-bit
+// mwSize unchanged.
+constexpr Index kMaxSize =
+    sizeof(void*) >= sizeof(Index) ? std::numeric_limits<Index>::max() : kMaxElements;
 
 // True when y is finite and its truncation toward zero lies in lo..hi. Only then may y be
 // converted to an integer: a NaN, infinite or huge double has no integer value.

@@ -14,7 +14,8 @@ namespace frame {
 class Scratch {
  public:
   // Throws std::bad_alloc when the heap cannot provide `count` doubles; the frame turns that
-  // into the kernel's out-of-memory error.
+  // into the kernel's out-of-memory error. A count above kMaxElements (what this build can
+  // address) is refused before it is converted to a size_t, which it might not fit.
   explicit Scratch(Index count) : data_(nullptr) {
     if (count < 0 || count > kMaxElements) {
       throw std::bad_alloc();

@@ -1,5 +1,11 @@
 // The in-process test host: the host operations of host_api.h and the calls of test_host.h.
+#if defined(_WIN32)
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +33,125 @@ struct test_host_array {
   std::unique_ptr<unsigned char[]> imaginary;
 };
 
+// calls fn(arg) with the stack pointer `shift` bytes below a 32-byte boundary at the call
+// (before the return address is pushed), as a host that keeps another stack alignment would.
+extern "C" void kernels_call_shifted(void (*fn)(void*), void* arg, std::size_t shift);
+
+#if defined(__x86_64__) && defined(_WIN32)
+// Microsoft x64: fn in rcx, arg in rdx, shift in r8; 32 bytes of home space for the callee. The
+// frame is described to the unwinder, which a longjmp walks through.
+asm(R"(
+  .text
+  .globl kernels_call_shifted
+  .def kernels_call_shifted; .scl 2; .type 32; .endef
+  .seh_proc kernels_call_shifted
+kernels_call_shifted:
+  pushq %rbp
+  .seh_pushreg %rbp
+  movq %rsp, %rbp
+  .seh_setframe %rbp, 0
+  .seh_endprologue
+  andq $-32, %rsp
+  subq %r8, %rsp
+  subq $32, %rsp
+  movq %rcx, %rax
+  movq %rdx, %rcx
+  callq *%rax
+  movq %rbp, %rsp
+  popq %rbp
+  retq
+  .seh_endproc
+)");
+#elif defined(__x86_64__) && defined(__linux__)
+// System V x86-64: fn in rdi, arg in rsi, shift in rdx.
+asm(R"(
+  .text
+  .globl kernels_call_shifted
+  .hidden kernels_call_shifted
+  .type kernels_call_shifted, @function
+kernels_call_shifted:
+  .cfi_startproc
+  pushq %rbp
+  .cfi_def_cfa_offset 16
+  .cfi_offset %rbp, -16
+  movq %rsp, %rbp
+  .cfi_def_cfa_register %rbp
+  andq $-32, %rsp
+  subq %rdx, %rsp
+  movq %rdi, %rax
+  movq %rsi, %rdi
+  callq *%rax
+  movq %rbp, %rsp
+  popq %rbp
+  .cfi_def_cfa %rsp, 8
+  retq
+  .cfi_endproc
+  .size kernels_call_shifted, .-kernels_call_shifted
+)");
+#elif defined(__i386__) && defined(_WIN32)
+// x86 cdecl: fn, arg and shift on the stack; arg pushed for the callee.
+asm(R"(
+  .text
+  .globl _kernels_call_shifted
+  .def _kernels_call_shifted; .scl 2; .type 32; .endef
+_kernels_call_shifted:
+  pushl %ebp
+  movl %esp, %ebp
+  movl 8(%ebp), %eax
+  movl 12(%ebp), %ecx
+  movl 16(%ebp), %edx
+  andl $-32, %esp
+  subl $28, %esp
+  subl %edx, %esp
+  pushl %ecx
+  calll *%eax
+  movl %ebp, %esp
+  popl %ebp
+  retl
+)");
+#endif
+
 namespace {
+
+using Entry = void (*)(int, mxArray**, int, const mxArray**);
+
+void call_shifted(void (*fn)(void*), void* arg, std::size_t shift) {
+#if (defined(__x86_64__) && (defined(_WIN32) || defined(__linux__))) || \
+    (defined(__i386__) && defined(_WIN32))
+  kernels_call_shifted(fn, arg, shift);
+#else
+  (void)shift;
+  fn(arg);  // set_stack_shift accepts no shift here
+#endif
+}
+
+// The platform's loader: LoadLibrary on Windows, dlopen elsewhere.
+#if defined(_WIN32)
+void* open_library(const std::string& path, std::string& error) {
+  std::string windows_path = path;
+  std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+  HMODULE module = LoadLibraryA(windows_path.c_str());
+  if (module == nullptr) {
+    error = "LoadLibrary error " + std::to_string(GetLastError());
+  }
+  return reinterpret_cast<void*>(module);
+}
+Entry find_entry(void* handle) {
+  FARPROC symbol = GetProcAddress(static_cast<HMODULE>(handle), "mexFunction");
+  return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(symbol));
+}
+void close_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+#else
+void* open_library(const std::string& path, std::string& error) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    error = dlerror();
+  }
+  return handle;
+}
+Entry find_entry(void* handle) { return reinterpret_cast<Entry>(dlsym(handle, "mexFunction")); }
+void close_library(void* handle) { dlclose(handle); }
+#endif
 
 std::size_t element_size(mxClassID class_id) {
   switch (class_id) {
@@ -234,16 +358,38 @@ mxArray* track(mxArray* array) {
   std::longjmp(current_call->jump, 1);
 }
 
+// The offset below a 32-byte boundary that calls enter the kernel with (set_stack_shift), or
+// -1 to call it directly.
+int stack_shift = -1;
+
+struct EntryCall {
+  Entry entry;
+  int nlhs;
+  mxArray** plhs;
+  int nrhs;
+  const mxArray** prhs;
+};
+
+void enter(void* call) {
+  const EntryCall* c = static_cast<const EntryCall*>(call);
+  c->entry(c->nlhs, c->plhs, c->nrhs, c->prhs);
+}
+
 // Runs the kernel; false when it raised an error. Kept apart so that setjmp's frame holds
 // nothing that changes after the jump.
-bool invoke(void (*entry)(int, mxArray**, int, const mxArray**), int nlhs, mxArray** plhs, int nrhs,
-            const mxArray** prhs, CallState& state) {
+bool invoke(Entry entry, int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs,
+            CallState& state) {
   current_call = &state;
   if (setjmp(state.jump) != 0) {
     current_call = nullptr;
     return false;
   }
-  entry(nlhs, plhs, nrhs, prhs);
+  if (stack_shift < 0) {
+    entry(nlhs, plhs, nrhs, prhs);
+  } else {
+    EntryCall call{entry, nlhs, plhs, nrhs, prhs};
+    call_shifted(enter, &call, static_cast<std::size_t>(stack_shift));
+  }
   current_call = nullptr;
   return true;
 }
@@ -405,22 +551,40 @@ void set_inf_answer(InfAnswer answer) { inf_answer = answer; }
 
 void set_storage_limit(std::size_t bytes) { storage_limit = bytes; }
 
-Deliverable::Deliverable(const std::string& directory, const std::string& name)
-    : handle_(nullptr), entry_(nullptr) {
-  const std::string path = directory + "/" + name + ".mex";
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) {
-    throw std::runtime_error("test host: cannot open " + path + ": " + dlerror());
-  }
-  void* symbol = dlsym(handle_, "mexFunction");
-  if (symbol == nullptr) {
-    dlclose(handle_);
-    throw std::runtime_error("test host: no mexFunction in " + path);
-  }
-  entry_ = reinterpret_cast<void (*)(int, mxArray**, int, const mxArray**)>(symbol);
+std::vector<int> stack_shifts() {
+#if defined(__x86_64__) && (defined(_WIN32) || defined(__linux__))
+  return {0, 16};
+#elif defined(__i386__) && defined(_WIN32)
+  return {0, 4, 8, 12, 16, 20, 24, 28};
+#else
+  return {};
+#endif
 }
 
-Deliverable::~Deliverable() { dlclose(handle_); }
+void set_stack_shift(int shift) {
+  const std::vector<int> shifts = stack_shifts();
+  if (shift >= 0 && std::find(shifts.begin(), shifts.end(), shift) == shifts.end()) {
+    throw std::invalid_argument("test host: no such stack shift");
+  }
+  stack_shift = shift;
+}
+
+Deliverable::Deliverable(const std::string& directory, const std::string& name)
+    : handle_(nullptr), entry_(nullptr) {
+  const std::string path = directory + "/" + name + KERNELS_MEX_SUFFIX;
+  std::string error;
+  handle_ = open_library(path, error);
+  if (handle_ == nullptr) {
+    throw std::runtime_error("test host: cannot open " + path + ": " + error);
+  }
+  entry_ = find_entry(handle_);
+  if (entry_ == nullptr) {
+    close_library(handle_);
+    throw std::runtime_error("test host: no mexFunction in " + path);
+  }
+}
+
+Deliverable::~Deliverable() { close_library(handle_); }
 
 CallResult Deliverable::call(int nlhs, const std::vector<const mxArray*>& inputs) const {
   CallResult result;

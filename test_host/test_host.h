@@ -1,12 +1,12 @@
 // The in-process test host: arrays, and calls into a built deliverable.
 //
 // It implements the host operations of host_api.h for double, single and integer arrays with
-// complex and sparse flags, and loads a deliverable with dlopen to call its mexFunction the way
-// a real host does: with the requested output count, an output slot array of the larger of
-// nlhs and one, and the inputs. Its error call never returns to the kernel: it jumps back to
-// the call, so a gateway that still owns memory when it raises an error leaks, which
-// LeakSanitizer reports. Arrays created during a call and not returned are released when the
-// call ends, as a real host releases them.
+// complex and sparse flags, and loads a deliverable (dlopen, or LoadLibrary on Windows) to call
+// its mexFunction the way a real host does: with the requested output count, an output slot
+// array of the larger of nlhs and one, and the inputs. Its error call never returns to the
+// kernel: it jumps back to the call, so a gateway that still owns memory when it raises an error
+// leaks, which LeakSanitizer reports. Arrays created during a call and not returned are
+// released when the call ends, as a real host releases them.
 #ifndef TEST_HOST_TEST_HOST_H
 #define TEST_HOST_TEST_HOST_H
 
@@ -58,6 +58,14 @@ void set_inf_answer(InfAnswer answer);
 // sizes on purpose (a fuzzer) needs one.
 void set_storage_limit(std::size_t bytes);
 
+// The stack alignments a host may enter a kernel with, as offsets in bytes below a 32-byte
+// boundary: 0 and 16 on x64, whose calling conventions keep 16 bytes; every multiple of 4 on
+// Windows x86, where a host may keep only 4. Empty where calls cannot be shifted.
+std::vector<int> stack_shifts();
+// Every following call enters the kernel with the stack pointer `shift` bytes below a 32-byte
+// boundary, `shift` one of stack_shifts(); -1 (the default) calls it directly.
+void set_stack_shift(int shift);
+
 struct CallResult {
   bool ok = false;               // the kernel returned without an error
   std::string identifier;        // the error's identifier, when it failed
@@ -67,10 +75,10 @@ struct CallResult {
   bool slots_respected = true;   // nothing was written past the provided slots
 };
 
-// A built deliverable, opened with dlopen.
+// A built deliverable, opened with dlopen (LoadLibrary on Windows).
 class Deliverable {
  public:
-  // Opens <directory>/<name>.mex.
+  // Opens <directory>/<name>.mex (<name>.mexw64, <name>.mexw32 on Windows).
   Deliverable(const std::string& directory, const std::string& name);
   ~Deliverable();
   Deliverable(const Deliverable&) = delete;

@@ -1,14 +1,25 @@
-function build_kernels(output_folder)
-%BUILD_KERNELS Build the fifteen kernels with the host's own MEX compiler.
-%   BUILD_KERNELS builds every kernel into build/mex below the project
-%   folder; BUILD_KERNELS(FOLDER) builds them into FOLDER. Add that folder to
-%   the path afterwards: it also receives each kernel's help text.
+function build_kernels(output_folder, platform)
+%BUILD_KERNELS Build the kernels with the host's own MEX compiler.
+%   BUILD_KERNELS builds the kernels delivered for this platform into
+%   build/mex below the project folder: all fifteen on Linux, thirteen in
+%   64-bit MATLAB or Octave on Windows (.mexw64 in MATLAB), four in 32-bit
+%   (.mexw32), as kernels.list in the project folder lists them with their
+%   sources. BUILD_KERNELS(FOLDER) builds them into FOLDER. Add that folder
+%   to the path afterwards: it also receives each kernel's help text.
+%   BUILD_KERNELS(FOLDER, PLATFORM) builds the set of PLATFORM ('linux',
+%   'win64' or 'win32') instead, still for this host.
 %
 %   In MATLAB this runs MATLAB's own mex (with 64-bit array sizes and
 %   MATLAB's BLAS, libmwblas, which takes 64-bit integers); in GNU Octave it
 %   runs mkoctfile --mex. Every source is compiled without contraction into
-%   fused multiply-add and without fast-math, so the results are the same
-%   bits as those of the CMake build.
+%   fused multiply-add and without fast-math (/fp:precise with Microsoft's
+%   compiler), so the results are the same bits as those of the CMake build.
+%   With MinGW on Windows the C and C++ runtimes are linked statically (a
+%   MATLAB or Octave process has no MinGW runtime DLLs of its own to lend),
+%   aligned vector moves are encoded as unaligned ones (GCC does not align
+%   the stack to 32 bytes there; this needs binutils 2.38 or later), and a
+%   32-bit build computes in SSE2 registers, not in the x87 unit's 80-bit
+%   ones, with the stack realigned wherever vectors are kept on it.
 %
 %   metric_triplet_update calls BLAS: in MATLAB it is built for 64-bit BLAS
 %   integers, in Octave for 32-bit ones, the width of each host's own BLAS.
@@ -17,42 +28,49 @@ root = fileparts(fileparts(mfilename('fullpath')));
 if nargin < 1
   output_folder = fullfile(root, 'build', 'mex');
 end
+[~, largest_array] = computer();
+wide = largest_array > 2^32;
+if nargin < 2
+  if ~ispc()
+    platform = 'linux';
+  elseif wide
+    platform = 'win64';
+  else
+    platform = 'win32';
+  end
+end
 if ~exist(output_folder, 'dir')
   mkdir(output_folder);
 end
 in_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
+kernels = listed_kernels(fullfile(root, 'kernels.list'), platform);
 
-% Each kernel: its name, its gateway and core sources, and what it links against.
-kernels = {
-  'pair_sqnorms',            {'distance/pair_sqnorms_mex.cpp', 'distance/pair_sqnorms.cpp', 'distance/sqdistance.cpp'}
-  'pair_sqnorms_capped',     {'distance/pair_sqnorms_capped_mex.cpp', 'distance/pair_sqnorms_capped.cpp', 'distance/sqdistance.cpp'}
-  'margin_loss',             {'hinge/margin_loss_mex.cpp', 'hinge/margin_loss.cpp'}
-  'margin_loss_split',       {'hinge/margin_loss_split_mex.cpp', 'hinge/margin_loss_split.cpp'}
-  'margin_loss_slopes',      {'hinge/margin_loss_slopes_mex.cpp', 'hinge/margin_loss_slopes.cpp'}
-  'pair_margin_loss',        {'hinge/pair_margin_loss_mex.cpp', 'hinge/pair_margin_loss.cpp', 'distance/sqdistance.cpp'}
-  'pair_margin_loss_slopes', {'hinge/pair_margin_loss_slopes_mex.cpp', 'hinge/pair_margin_loss_slopes.cpp', 'distance/sqdistance.cpp'}
-  'triplet_rank1_sum',       {'assembly/triplet_rank1_sum_mex.cpp', 'assembly/triplet_rank1_sum.cpp'}
-  'link_rank1_sum',          {'assembly/link_rank1_sum_mex.cpp', 'assembly/link_rank1_sum.cpp'}
-  'link_scaled_sqnorms',     {'assembly/link_scaled_sqnorms_mex.cpp', 'assembly/link_scaled_sqnorms.cpp'}
-  'metric_triplet_update',   {'update/metric_triplet_update_mex.cpp', 'update/metric_triplet_update.cpp'}
-  'k_lowest',                {'select/k_lowest_mex.cpp', 'select/k_lowest.cpp'}
-  'overshoot_columnwise',    {'select/overshoot_columnwise_mex.cpp', 'select/overshoot.cpp'}
-  'overshoot_anchorwise',    {'select/overshoot_anchorwise_mex.cpp', 'select/overshoot.cpp'}
-  'bin_totals',              {'select/bin_totals_mex.cpp', 'select/bin_totals.cpp'}
-};
-
+% GCC's flags (CXXFLAGS, LDFLAGS) and those of Microsoft's compiler (COMPFLAGS); each
+% compiler reads only its own.
 gcc_flags = '-std=c++17 -ffp-contract=off -fno-fast-math';
+gcc_link_flags = '';
+msvc_flags = '/std:c++17 /fp:precise';
+if ispc()
+  gcc_flags = [gcc_flags ' -Wa,-muse-unaligned-vector-move'];
+  gcc_link_flags = '-static-libgcc -static-libstdc++';
+  if ~wide
+    gcc_flags = [gcc_flags ' -msse2 -mfpmath=sse -ffloat-store -mstackrealign'];
+    msvc_flags = [msvc_flags ' /arch:SSE2'];
+  end
+end
 if in_octave
   saved_flags = getenv('CXXFLAGS');
+  saved_link_flags = getenv('LDFLAGS');
   setenv('CXXFLAGS', [gcc_flags ' -O2']);
-  restore = onCleanup(@() setenv('CXXFLAGS', saved_flags));
+  setenv('LDFLAGS', strtrim([saved_link_flags ' ' gcc_link_flags]));
+  restore = onCleanup(@() restore_flags(saved_flags, saved_link_flags));
 end
-for i = 1:size(kernels, 1)
-  name = kernels{i, 1};
-  sources = cellfun(@(f) fullfile(root, f), [kernels{i, 2}, {'frame/gateway.cpp'}], ...
+for i = 1:numel(kernels)
+  name = kernels(i).name;
+  sources = cellfun(@(f) fullfile(root, f), [kernels(i).sources, {'frame/gateway.cpp'}], ...
                     'UniformOutput', false);
   blas = {};
-  if strcmp(name, 'metric_triplet_update')
+  if strcmp(kernels(i).libraries, 'blas')
     if in_octave
       blas = {'-DKERNELS_BLAS_INT64=0', '-lblas'};
     else
@@ -68,10 +86,39 @@ for i = 1:size(kernels, 1)
     end
   else
     mex('-largeArrayDims', ['-I' root], ['CXXFLAGS=$CXXFLAGS ' gcc_flags], ...
-        'COMPFLAGS=$COMPFLAGS /std:c++17 /fp:precise', blas{:}, ...
+        ['LDFLAGS=$LDFLAGS ' gcc_link_flags], ['COMPFLAGS=$COMPFLAGS ' msvc_flags], blas{:}, ...
         '-outdir', output_folder, '-output', name, sources{:});
   end
 end
 copyfile(fullfile(root, 'toolbox', 'help', '*.m'), output_folder);
-fprintf('built %d kernels into %s\n', size(kernels, 1), output_folder);
+fprintf('built %d kernels into %s\n', numel(kernels), output_folder);
+end
+
+function kernels = listed_kernels(list_file, platform)
+% The kernels of kernels.list delivered for platform: name, libraries and sources of each.
+kernels = struct('name', {}, 'libraries', {}, 'sources', {});
+lines = regexp(fileread(list_file), '\r?\n', 'split');
+for i = 1:numel(lines)
+  line = strtrim(lines{i});
+  if isempty(line) || line(1) == '#'
+    continue;
+  end
+  fields = regexp(line, '\s+', 'split');
+  if numel(fields) < 4
+    error('build_kernels: %s: a name, platforms, libraries and sources expected: %s', ...
+          list_file, line);
+  end
+  if any(strcmp(regexp(fields{2}, ',', 'split'), platform))
+    kernels(end + 1) = struct('name', fields{1}, 'libraries', fields{3}, ...
+                              'sources', {fields(4:end)});
+  end
+end
+if isempty(kernels)
+  error('build_kernels: no kernel of %s is delivered for %s', list_file, platform);
+end
+end
+
+function restore_flags(flags, link_flags)
+setenv('CXXFLAGS', flags);
+setenv('LDFLAGS', link_flags);
 end

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 
 #include "tests/support/bits.h"
@@ -142,12 +143,22 @@ TEST_F(LinkRank1SumGateway, RejectsInputsThatAreNotRealFullDoubles) {
 
 TEST_F(LinkRank1SumGateway, RejectsASumTooLargeToHold) {
   const Array no_pairs = doubles(2, 0);
-  const Array huge = doubles(std::size_t{1} << 32, 0);
+  // M * M beyond 64 bits, or beyond what a 32-bit build can address.
+  const std::uint64_t rows = kNarrowBuild ? std::uint64_t{1} << 16 : std::uint64_t{1} << 32;
+  const Array huge = doubles(static_cast<std::size_t>(rows), 0);
   EXPECT_TRUE(failed_with(kernel->call(1, {huge.get(), no_pairs.get(), none.get()}),
                           "link_rank1_sum:tooLarge"));
   const Array large = doubles(std::size_t{1} << 28, 0);
   EXPECT_TRUE(failed_with(kernel->call(1, {large.get(), no_pairs.get(), none.get()}),
-                          "link_rank1_sum:outOfMemory", "Out of memory."));
+                          kNarrowBuild ? "link_rank1_sum:tooLarge" : "link_rank1_sum:outOfMemory"));
+  // 65536 rows and one pair: 2^32 values, which a 32-bit size would cut to none. A 64-bit build
+  // asks the host, here out of memory. The next call works.
+  test_host::set_storage_limit(std::size_t{1} << 30);
+  const Array tall = doubles(65536, 2);
+  EXPECT_TRUE(failed_with(kernel->call(1, {tall.get(), pair.get(), weights.get()}),
+                          kNarrowBuild ? "link_rank1_sum:tooLarge" : "link_rank1_sum:outOfMemory"));
+  test_host::set_storage_limit(std::numeric_limits<std::size_t>::max());
+  EXPECT_TRUE(succeeded(kernel->call(1, {X.get(), pair.get(), weights.get()})));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 
 #include "tests/support/bits.h"
@@ -175,8 +176,10 @@ TEST_F(LinkScaledSqnormsGateway, RejectsInputsThatAreNotRealFullDoubles) {
 }
 
 TEST_F(LinkScaledSqnormsGateway, ReportsScratchThatCannotBeAllocated) {
-  // 2^45 rows: the output is 0 x 1, but the difference vector needs 2^45 doubles.
-  const Array tall = doubles(std::size_t{1} << 45, 0);
+  // 2^45 rows (2^31 in a 32-bit build): the output is 0 x 1, but the difference vector needs
+  // 2^45 (2^31) doubles.
+  const std::uint64_t rows = kNarrowBuild ? std::uint64_t{1} << 31 : std::uint64_t{1} << 45;
+  const Array tall = doubles(static_cast<std::size_t>(rows), 0);
   EXPECT_TRUE(failed_with(kernel->call(1, {tall.get(), none.get(), none.get(), none.get()}),
                           "link_scaled_sqnorms:outOfMemory", "Out of memory."));
 }

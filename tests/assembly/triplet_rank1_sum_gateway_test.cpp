@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 
 #include "tests/support/bits.h"
@@ -128,14 +129,30 @@ TEST_F(TripletRank1SumGateway, RejectsInputsThatAreNotRealFullDoubles) {
 
 TEST_F(TripletRank1SumGateway, RejectsASumTooLargeToHold) {
   const Array no_triplets = doubles(3, 0);
-  // 2^32 rows: M * M does not fit in 64 bits.
-  const Array huge = doubles(std::size_t{1} << 32, 0);
+  // 2^32 rows: M * M does not fit in 64 bits; 2^16 rows in a 32-bit build: M * M = 2^32
+  // values, beyond what it can address.
+  const std::uint64_t rows = kNarrowBuild ? std::uint64_t{1} << 16 : std::uint64_t{1} << 32;
+  const Array huge = doubles(static_cast<std::size_t>(rows), 0);
   EXPECT_TRUE(failed_with(kernel->call(1, {huge.get(), no_triplets.get(), none.get()}),
                           "triplet_rank1_sum:tooLarge"));
-  // 2^28 rows: 2^56 values cannot be allocated.
+  // 2^28 rows: 2^56 values cannot be allocated, or not even addressed in a 32-bit build.
   const Array large = doubles(std::size_t{1} << 28, 0);
-  EXPECT_TRUE(failed_with(kernel->call(1, {large.get(), no_triplets.get(), none.get()}),
-                          "triplet_rank1_sum:outOfMemory", "Out of memory."));
+  EXPECT_TRUE(
+      failed_with(kernel->call(1, {large.get(), no_triplets.get(), none.get()}),
+                  kNarrowBuild ? "triplet_rank1_sum:tooLarge" : "triplet_rank1_sum:outOfMemory"));
+}
+
+TEST_F(TripletRank1SumGateway, RefusesASumOfTwoToThe32ValuesAndWorksOn) {
+  // 65536 rows and one triplet: 2^32 values, which a 32-bit size would cut to none. A 64-bit
+  // build asks the host, here out of memory.
+  test_host::set_storage_limit(std::size_t{1} << 30);
+  const Array tall = doubles(65536, 1);
+  const Array one = doubles(3, 1, {1, 1, 1});
+  EXPECT_TRUE(
+      failed_with(kernel->call(1, {tall.get(), one.get(), weight.get()}),
+                  kNarrowBuild ? "triplet_rank1_sum:tooLarge" : "triplet_rank1_sum:outOfMemory"));
+  test_host::set_storage_limit(std::numeric_limits<std::size_t>::max());
+  EXPECT_TRUE(succeeded(kernel->call(1, {X.get(), triplet.get(), weight.get()})));
 }
 
 }  // namespace

@@ -196,10 +196,11 @@ TEST_F(PairMarginGateways, RejectsSlopeColumnsAndGroupCountsWithoutAnIntegerPart
   const Array int_count = test_host::numeric(mxUINT16_CLASS, 1, 1, {3});
   EXPECT_TRUE(
       succeeded(call_grouped(3, P.get(), T.get(), G.get(), int_column.get(), int_count.get())));
-  // Matrices that could not be addressed: 4 pairs times 2^58 groups.
+  // Matrices that could not be addressed: 4 pairs times 2^58 groups (a group count a 32-bit
+  // build does not take at all).
   const Array huge = scalar(288230376151711744.0);
   EXPECT_TRUE(failed_with(call_grouped(3, P.get(), T.get(), G.get(), c.get(), huge.get()),
-                          id + "tooLarge"));
+                          id + (kNarrowBuild ? "scalarOutOfRange" : "tooLarge")));
 }
 
 TEST_F(PairMarginGateways, RejectsAWritingPairOutsideTheMatrices) {

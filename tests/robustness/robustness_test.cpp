@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <random>
@@ -29,23 +30,12 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-// A count such as 2^31 asks for an output of many gigabytes. The test host takes an array's
-// storage from this allocation, so the test refuses any array above 64 MiB, as a host out of
-// memory would: such a call must end with the kernel's out-of-memory error, and the machine,
-// shared with others, never has to provide the memory.
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  constexpr std::size_t kLargestArray = std::size_t{64} << 20;
-  if (size > kLargestArray) {
-    return nullptr;
-  }
-  try {
-    return ::operator new[](size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
 namespace {
+
+// A count such as 2^31 asks for an output of many gigabytes. The test host refuses any array
+// above 64 MiB, as a host out of memory would: such a call must end with the kernel's
+// out-of-memory error, and the machine, shared with others, never has to provide the memory.
+constexpr std::size_t kLargestArray = std::size_t{64} << 20;
 
 using namespace gateway_testing;
 using test_host::InfAnswer;
@@ -177,7 +167,7 @@ std::vector<KernelCase> kernel_cases() {
                                        real(2, 1, {2, 1}),
                                        real(1, 1, {1}),
                                        real(1, 1, {0.1})};
-  return {
+  const std::vector<KernelCase> all = {
       {"pair_sqnorms", "", 1, {kData, kPairs}},
       {"pair_sqnorms_capped", "", 1, {kData, kPairs, kThresholds}},
       {"margin_loss", "", 1, {kMarginColumn}},
@@ -210,6 +200,11 @@ std::vector<KernelCase> kernel_cases() {
        1,
        {real(5, 1, {1, 2, 3, 4, 5}), real(5, 1, {1, 3, 2, 3, 1}), real(1, 1, {3})}},
   };
+  // The kernels this build has (a Windows build has no BLAS kernel).
+  std::vector<KernelCase> here;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(here),
+               [](const KernelCase& c) { return built(c.name); });
+  return here;
 }
 
 // The values on the edge of an index or count limit n, of an integer conversion and of the
@@ -365,11 +360,14 @@ class Generator {
         {1, 1},     {1, n},     {n, 1}, {c, r}, {r + 1, c}, {r, c + 1}, {2, 2},
         {1, n + 1}, {n + 1, 1}, {0, 7}, {7, 0}, {6, 5}};
     // Empty arrays whose other dimension is large: no storage, but sizes and products that
-    // overflow 32 bits, or 64 bits when squared or multiplied with another count.
-    for (std::size_t large : {std::size_t{46341}, std::size_t{1} << 31, (std::size_t{1} << 32) + 1,
-                              std::size_t{1} << 40}) {
-      out.push_back({large, 0});
-      out.push_back({0, large});
+    // overflow 32 bits, or 64 bits when squared or multiplied with another count (those a
+    // 32-bit build's sizes can hold).
+    for (std::uint64_t large : {std::uint64_t{46341}, std::uint64_t{1} << 31,
+                                (std::uint64_t{1} << 32) + 1, std::uint64_t{1} << 40}) {
+      if (large <= std::numeric_limits<std::size_t>::max()) {
+        out.push_back({static_cast<std::size_t>(large), 0});
+        out.push_back({0, static_cast<std::size_t>(large)});
+      }
     }
     if (r > 0) {
       out.push_back({r - 1, c});
@@ -515,12 +513,15 @@ class Generator {
 
 class Robustness : public ::testing::TestWithParam<KernelCase> {
  protected:
-  void TearDown() override { test_host::set_inf_answer(InfAnswer::infinity); }
+  void TearDown() override {
+    test_host::set_inf_answer(InfAnswer::infinity);
+    test_host::set_storage_limit(std::numeric_limits<std::size_t>::max());
+  }
 };
 
 TEST_P(Robustness, EveryMalformedCallReturnsSafely) {
   const KernelCase& kernel = GetParam();
-  // Without the limit on array storage a large count would allocate gigabytes.
+  test_host::set_storage_limit(kLargestArray);
   ASSERT_THROW(test_host::doubles(std::size_t{1} << 14, std::size_t{1} << 11), std::bad_alloc);
   const std::string directory =
       std::string(KERNELS_TEST_HOST_DIR) + (kernel.variant[0] != '\0' ? "/" : "") + kernel.variant;

@@ -124,10 +124,20 @@ TEST_F(BinTotalsGateway, RejectsABinCountThatIsNotAWholeCount) {
                             "bin_totals:notRealScalar",
                             "Input 3 (bin count) must be a real numeric scalar."));
   }
-  // 2^58 bins can be counted but not allocated.
-  const Array huge = test_host::scalar(288230376151711744.0);
-  EXPECT_TRUE(failed_with(kernel->call(1, {values.get(), bins.get(), huge.get()}),
-                          "bin_totals:outOfMemory"));
+  // 2^58 bins can be counted but not allocated; nor can 2^32 + 1, which a 32-bit size would cut
+  // to one. A 32-bit build takes neither count.
+  test_host::set_storage_limit(std::size_t{1} << 30);
+  for (double count : {288230376151711744.0, 4294967297.0}) {
+    const Array huge = test_host::scalar(count);
+    EXPECT_TRUE(
+        failed_with(kernel->call(1, {values.get(), bins.get(), huge.get()}),
+                    kNarrowBuild ? "bin_totals:scalarOutOfRange" : "bin_totals:outOfMemory"))
+        << count;
+  }
+  test_host::set_storage_limit(std::numeric_limits<std::size_t>::max());
+  const Array three = test_host::scalar(3);
+  EXPECT_TRUE(succeeded(kernel->call(1, {values.get(), bins.get(), three.get()})))
+      << "the next call works";
 }
 
 TEST_F(BinTotalsGateway, RejectsInputsThatAreNotRealFullDoubles) {

@@ -92,9 +92,10 @@ TEST_F(KLowestGateway, RejectsASelectionSizeThatIsNotAWholeCount) {
         << "k " << bad;
   }
   const Array k = test_host::scalar(-3);
-  EXPECT_TRUE(failed_with(kernel->call(2, {A.get(), k.get()}), "k_lowest:scalarOutOfRange",
-                          "Input 2 (selection size) is -3; its integer part must lie in "
-                          "0..576460752303423488."));
+  EXPECT_TRUE(
+      failed_with(kernel->call(2, {A.get(), k.get()}), "k_lowest:scalarOutOfRange",
+                  std::string("Input 2 (selection size) is -3; its integer part must lie in ") +
+                      (kNarrowBuild ? "0..268435455." : "0..576460752303423488.")));
   const Array empty = doubles(0, 1);
   EXPECT_TRUE(failed_with(kernel->call(2, {A.get(), empty.get()}), "k_lowest:tooFewElements",
                           "Input 2 (selection size) holds 0 values; 1 are needed."));
@@ -115,21 +116,34 @@ TEST_F(KLowestGateway, RejectsASelectionSizeThatIsNotAWholeCount) {
 }
 
 TEST_F(KLowestGateway, FailsCleanlyOnOutputsTooLargeToCreate) {
+  // A 32-bit build takes no k beyond what it can address.
   struct Case {
     double k;
+    std::size_t M;
     std::size_t N;
-    const char* identifier;
+    const char* identifier;         // in a 64-bit build
+    const char* narrow_identifier;  // in a 32-bit build
   };
   const Case cases[] = {
-      {576460752303423488.0, std::size_t{1} << 20, "k_lowest:tooLarge"},  // 2^79 values
-      {1099511627776.0, std::size_t{1} << 20, "k_lowest:outOfMemory"},    // 2^60 values
-      {288230376151711744.0, 1, "k_lowest:outOfMemory"},                  // 2^58 values
+      {576460752303423488.0, 0, std::size_t{1} << 20, "k_lowest:tooLarge",
+       "k_lowest:scalarOutOfRange"},  // 2^79 values
+      {1099511627776.0, 0, std::size_t{1} << 20, "k_lowest:outOfMemory",
+       "k_lowest:scalarOutOfRange"},  // 2^60 values
+      {288230376151711744.0, 0, 1, "k_lowest:outOfMemory", "k_lowest:scalarOutOfRange"},  // 2^58
+      // 2^32 + 1 values, which a 32-bit size would cut to one.
+      {4294967297.0, 3, 1, "k_lowest:outOfMemory", "k_lowest:scalarOutOfRange"},
   };
+  test_host::set_storage_limit(std::size_t{1} << 30);
   for (const Case& c : cases) {
-    const Array data = doubles(0, c.N);
+    const Array data = doubles(c.M, c.N);
     const Array k = test_host::scalar(c.k);
-    EXPECT_TRUE(failed_with(kernel->call(2, {data.get(), k.get()}), c.identifier)) << "k " << c.k;
+    EXPECT_TRUE(failed_with(kernel->call(2, {data.get(), k.get()}),
+                            kNarrowBuild ? c.narrow_identifier : c.identifier))
+        << "k " << c.k;
   }
+  test_host::set_storage_limit(std::numeric_limits<std::size_t>::max());
+  const Array k = test_host::scalar(2);
+  EXPECT_TRUE(succeeded(kernel->call(2, {A.get(), k.get()}))) << "the next call works";
 }
 
 TEST_F(KLowestGateway, FailsCleanlyWhenTheHostHasNoInfinity) {

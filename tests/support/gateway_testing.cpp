@@ -19,6 +19,11 @@ std::unique_ptr<Deliverable> open(const std::string& kernel) {
   return std::make_unique<Deliverable>(KERNELS_TEST_HOST_DIR, kernel);
 }
 
+bool built(const std::string& kernel) {
+  const std::string kernels = std::string(" ") + KERNELS_BUILT_KERNELS + " ";
+  return kernels.find(" " + kernel + " ") != std::string::npos;
+}
+
 ::testing::AssertionResult succeeded(const CallResult& result) {
   if (!result.ok) {
     return ::testing::AssertionFailure()

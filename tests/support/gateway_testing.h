@@ -21,6 +21,14 @@ using Inputs = std::vector<const mxArray*>;
 // The test-host build of a kernel, from build/test_host.
 std::unique_ptr<Deliverable> open(const std::string& kernel);
 
+// Whether this build has a test-host build of the kernel (a Windows build has all but the BLAS
+// kernel).
+bool built(const std::string& kernel);
+
+// A 32-bit build: sizes beyond what it can address (kMaxElements doubles) are rejected as too
+// large before the host is asked, where a 64-bit build asks the host, which refuses them.
+constexpr bool kNarrowBuild = sizeof(void*) < 8;
+
 // The call returned normally, left its inputs as they were and wrote no slot it was not given.
 ::testing::AssertionResult succeeded(const CallResult& result);
 

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine for the tests of a Windows build:
+#   wine_run.sh <wine loader> <prefix folder> <dll folders, colon-separated> <program> [args...]
+# The prefix (Wine's C: drive and registry) is made on first use, without a display and
+# without offering to install Mono or Gecko; several tests starting at once wait for the one
+# that makes it. The program finds its DLLs in the given folders (WINEPATH). Wine's own
+# diagnostics are silenced, so the output is the program's.
+set -euo pipefail
+loader=$1
+prefix=$2
+dll_folders=$3
+shift 3
+
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPATH=${dll_folders//:/;}
+unset DISPLAY WAYLAND_DISPLAY
+
+if [ ! -e "$prefix/.kernels-ready" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  (
+    flock 9
+    if [ ! -e "$prefix/.kernels-ready" ]; then
+      "$loader" wineboot --init >/dev/null 2>&1
+      wineserver -w
+      touch "$prefix/.kernels-ready"
+    fi
+  ) 9>"$prefix.lock"
+fi
+
+exec "$loader" "$@"
