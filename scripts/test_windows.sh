@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The Windows stage: cross-builds the kernels for Windows x64 (.mexw64, in build-win64/) and
+# Windows x86 (.mexw32, in build-win32/) with the mingw-w64 compilers, warnings as errors, and
+# runs each build's tests under Wine through ctest: the C++ tests of the cores and their code
+# paths, the gateway and robustness tests through the test host, the export, import and
+# machine-code checks of every deliverable, and the comparison of every result and error of the
+# same generated calls with a Linux build of the test host, bit for bit.
+#   scripts/test_windows.sh [LINUX_BUILD]
+# LINUX_BUILD is a Linux build folder with the test host, such as the build/ of
+# scripts/run_tests.sh (the default); when it does not exist, the script makes one of the test
+# host and the kernels alone in build-linux-test-host/. JOBS sets the parallel jobs (nproc).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install_dependencies.sh
+jobs=${JOBS:-$(nproc)}
+
+linux_build=${1:-build}
+if [ ! -f "$linux_build/CMakeCache.txt" ]; then
+  if [ $# -eq 0 ]; then
+    linux_build=build-linux-test-host
+  fi
+  if [ ! -f "$linux_build/CMakeCache.txt" ]; then
+    echo "== Linux build of the test host, for the comparison: $linux_build"
+    cmake -S . -B "$linux_build" -DKERNELS_OCTAVE=OFF -DKERNELS_WERROR=ON
+  fi
+fi
+cmake --build "$linux_build" --target same_bits -j "$jobs"
+linux_build=$(cd "$linux_build" && pwd)
+
+for target in win64:x64 win32:x86; do
+  folder=build-${target%%:*}
+  echo "== Windows ${target#*:} build in $folder, tests under Wine"
+  cmake -S . -B "$folder" -DCMAKE_TOOLCHAIN_FILE=cmake/windows-${target#*:}.cmake \
+    -DKERNELS_WERROR=ON -DKERNELS_LINUX_BUILD="$linux_build"
+  cmake --build "$folder" -j "$jobs"
+  ctest --test-dir "$folder" --output-on-failure -j "$jobs"
+  # The Wine server of the build's prefix ends a few seconds after its last program.
+  WINEPREFIX=$PWD/$folder/wine wineserver -w
+done
