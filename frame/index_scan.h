@@ -1,11 +1,12 @@
 // The gateways' index checks as one pass of double comparisons.
 //
 // An index is valid when truncates_into(y, lo, hi) holds for y = x or y = x - 1.0. For lo of 0
-// or 1 that is exactly low <= y < high for two doubles low and high, since truncation is
-// monotonic and every double between two integers truncates to the lower one (toward zero
-// above -1): no conversion to an integer is needed, and a NaN fails both comparisons. The pass
-// compares every value without a branch and, on the vector paths, several at a time; only when
-// it fails does a gateway look for the first offending value, for its message.
+// or 1 that is exactly low <= y < high for two doubles low and high: truncation toward zero is
+// monotonic, so trunc(y) >= 1 exactly when y >= 1, trunc(y) >= 0 exactly when y > -1, and
+// trunc(y) <= hi exactly when y < hi + 1. No conversion to an integer is needed, and a NaN
+// fails both comparisons. The pass compares every value without a branch and, on the vector
+// paths, several at a time; only when it fails does a gateway look for the first offending
+// value, for its message.
 #ifndef FRAME_INDEX_SCAN_H
 #define FRAME_INDEX_SCAN_H
 
@@ -43,9 +44,9 @@ inline IndexBounds truncation_bounds(Index lo, Index hi) {
   if (hi < lo) {
     return IndexBounds{1.0, 0.0};  // no double at all
   }
-  // trunc(y) >= 1 exactly when y >= 1; trunc(y) >= 0 exactly when y > -1.
+  // y > -1 is y >= the next double above -1. hi + 1 may have no double of its own: the next
+  // one above it bounds the same doubles.
   const double low = lo >= 1 ? 1.0 : std::nextafter(-1.0, 0.0);
-  // trunc(y) <= hi exactly when y < hi + 1.
   const double high = hi >= kLargest ? 4611686018427387904.0 : detail::double_not_below(hi + 1);
   return IndexBounds{low, high};
 }
@@ -152,9 +153,9 @@ KERNELS_TARGET_AVX2 inline IndexScan scan_indices_avx2(const double* values, Ind
 
 }  // namespace detail
 
-// One pass over values[i * stride] for i in 0..count-1 (stride 1 and 2 go wide): whether every
-// y = value - shift lies within `b`, and the largest y. The reference path takes one value at
-// a time, through truncates_into's own comparisons' equivalent; every path gives the same.
+// One pass over values[i * stride] for i in 0..count-1 (strides 1 and 2 go wide): whether every
+// y = value - shift lies within `b`, and the largest y. The reference path compares one value
+// at a time; every path gives the same result.
 inline IndexScan scan_indices(Path path, const double* values, Index count, Index stride,
                               double shift, IndexBounds b) {
   switch (path) {
