@@ -147,10 +147,25 @@ void Call::reject(const char* reason, const char* format, ...) const {
   throw rejection;
 }
 
+namespace {
+
+// A host dimension as an Index. A host with unsigned sizes can report one of 2^63 or more (an
+// array of no rows and that many columns, say), which no Index holds; it is held as the largest
+// Index, so that it still compares unequal with every size an array can have, and doubles()
+// rejects it.
+constexpr Index kUnrepresentable = std::numeric_limits<Index>::max();
+
+Index dimension(std::size_t size) {
+  return std::uint64_t{size} >= std::uint64_t{kUnrepresentable} ? kUnrepresentable
+                                                                : static_cast<Index>(size);
+}
+
+}  // namespace
+
 Shape Call::shape(int position) const {
   const mxArray* array = input(position);
-  return Shape{static_cast<Index>(mxGetM(array)), static_cast<Index>(mxGetN(array)),
-               static_cast<Index>(mxGetNumberOfElements(array))};
+  return Shape{dimension(mxGetM(array)), dimension(mxGetN(array)),
+               dimension(mxGetNumberOfElements(array))};
 }
 
 Matrix Call::doubles(int position, const char* what) const {
@@ -159,6 +174,10 @@ Matrix Call::doubles(int position, const char* what) const {
     reject("notRealDouble", "Input %d (%s) must be a real, full double array.", position, what);
   }
   const Shape s = shape(position);
+  if (s.rows == kUnrepresentable || s.cols == kUnrepresentable || s.elements == kUnrepresentable) {
+    reject("tooLarge", "Input %d (%s) has more rows, columns or elements than can be addressed.",
+           position, what);
+  }
   return Matrix{mxGetPr(array), s.rows, s.cols, s.elements};
 }
 

@@ -567,6 +567,39 @@ TEST_P(Robustness, EveryMalformedCallReturnsSafely) {
   EXPECT_GT(static_cast<int>(trials.size()) - successes, 50);
 }
 
+// A host with unsigned sizes can report a dimension of 2^63 or more (an array of no rows and
+// that many columns), which no signed 64-bit size holds. Each kernel that reads such a dimension
+// must refuse it rather than count with it.
+TEST(Robustness, DimensionsBeyondSignedSizesAreRefused) {
+  const std::size_t huge = std::size_t{1} << 63;
+  const Array wide = test_host::doubles(0, huge);
+  const Array empty = test_host::doubles(0, 0);
+  const Array row = test_host::doubles(1, 0);
+  const Array one = test_host::scalar(1);
+  const struct {
+    const char* kernel;
+    std::vector<const mxArray*> inputs;
+  } cases[] = {
+      {"triplet_rank1_sum", {wide.get(), empty.get(), row.get()}},
+      {"link_rank1_sum", {wide.get(), empty.get(), row.get()}},
+      {"link_scaled_sqnorms", {wide.get(), empty.get(), empty.get(), row.get()}},
+      {"overshoot_columnwise", {wide.get(), wide.get(), empty.get()}},
+      {"overshoot_anchorwise", {wide.get(), empty.get(), empty.get()}},
+      {"k_lowest", {wide.get(), one.get()}},
+  };
+  for (const auto& c : cases) {
+    const auto kernel = open(c.kernel);
+    const CallResult result = kernel->call(1, c.inputs);
+    EXPECT_FALSE(result.ok) << c.kernel;
+    EXPECT_EQ(result.identifier, std::string(c.kernel) + ":tooLarge") << c.kernel;
+    EXPECT_TRUE(result.inputs_unchanged && result.slots_respected) << c.kernel;
+  }
+  // The next call still works.
+  const Array X = test_host::doubles(1, 2, {1, 3});
+  const Array P = test_host::doubles(2, 1, {1, 2});
+  EXPECT_TRUE(succeeded(open("pair_sqnorms")->call(1, {X.get(), P.get()})));
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKernels, Robustness, ::testing::ValuesIn(kernel_cases()),
                          [](const ::testing::TestParamInfo<KernelCase>& param) {
                            return case_name(param.param);
