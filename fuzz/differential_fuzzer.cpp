@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -45,6 +44,7 @@
 #include "hinge/pair_margin_loss_slopes.h"
 #include "select/k_lowest.h"
 #include "select/overshoot.h"
+#include "tests/support/bits.h"
 
 namespace {
 
@@ -143,8 +143,6 @@ OctaveArgument matrix(Index rows, Index cols, const Values& values) {
 // What one path computed: its outputs, in the kernel's order.
 using Outputs = std::vector<Values>;
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 bool print_calls = false;
 
 // Runs `run` on the reference path and on every other path this machine runs, and aborts on
@@ -166,7 +164,7 @@ void compare_paths(const char* kernel, const std::vector<OctaveArgument>& argume
     const Outputs outputs = run(path);
     for (std::size_t o = 0; o < reference.size(); ++o) {
       for (std::size_t e = 0; e < reference[o].size(); ++e) {
-        if (!same_bits(outputs[o][e], reference[o][e])) {
+        if (!testing_bits::same_result(outputs[o][e], reference[o][e])) {
           std::fprintf(stderr,
                        "\n%s: path %s differs from the reference in output %zu, element %zu: "
                        "%.17g (%a) instead of %.17g (%a)\nOctave call: %s\n",

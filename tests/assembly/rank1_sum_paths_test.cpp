@@ -192,8 +192,9 @@ std::string hex(double x) {
     return ::testing::AssertionFailure() << "sizes " << expected.size() << " and " << actual.size();
   }
   for (std::size_t e = 0; e < expected.size(); ++e) {
-    const bool both_nan = std::isnan(expected[e]) && std::isnan(actual[e]);
-    if (bits(expected[e]) != bits(actual[e]) && !(any_nan && both_nan)) {
+    const bool same = any_nan ? testing_bits::same_result(expected[e], actual[e])
+                              : bits(expected[e]) == bits(actual[e]);
+    if (!same) {
       return ::testing::AssertionFailure()
              << "entry " << e << ": " << expected[e] << " (" << hex(expected[e]) << ") against "
              << actual[e] << " (" << hex(actual[e]) << ")";

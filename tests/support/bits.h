@@ -15,6 +15,13 @@ inline std::uint64_t bits(double x) {
   return b;
 }
 
+// The same result of two code paths: the same bits, or NaN on both. Which NaN an operation on
+// two different NaNs returns (its sign and payload) is the first operand's on x86, and the
+// compiler may order the operands of a commutative operation either way, in the plain loop as in
+// a vector form: so only that a result is NaN is fixed, not which NaN it is. Every other value,
+// -0.0 included, must agree bit for bit.
+inline bool same_result(double a, double b) { return bits(a) == bits(b) || (a != a && b != b); }
+
 inline std::vector<std::uint64_t> bits(const std::vector<double>& xs) {
   std::vector<std::uint64_t> out;
   out.reserve(xs.size());
