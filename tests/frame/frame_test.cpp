@@ -38,7 +38,7 @@ TEST(Scratch, IsZeroFilledAndReportsAFailedAllocation) {
   }
   EXPECT_EQ(frame::Scratch(0).data(), nullptr);
   EXPECT_THROW(frame::Scratch(-1), std::bad_alloc);
-  EXPECT_THROW(frame::Scratch(std::numeric_limits<frame::Index>::max()), std::bad_alloc);
+  EXPECT_THROW(frame::Scratch{std::numeric_limits<frame::Index>::max()}, std::bad_alloc);
   EXPECT_THROW(frame::Scratch(frame::Index{1} << 58), std::bad_alloc) << "2^61 bytes";
 }
 
