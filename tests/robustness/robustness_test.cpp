@@ -571,7 +571,10 @@ TEST_P(Robustness, EveryMalformedCallReturnsSafely) {
 // that many columns), which no signed 64-bit size holds. Each kernel that reads such a dimension
 // must refuse it rather than count with it.
 TEST(Robustness, DimensionsBeyondSignedSizesAreRefused) {
-  const std::size_t huge = std::size_t{1} << 63;
+  if (sizeof(std::size_t) < sizeof(std::uint64_t)) {
+    GTEST_SKIP() << "a 32-bit host's dimensions all fit in a signed 64-bit size";
+  }
+  const std::size_t huge = static_cast<std::size_t>(std::uint64_t{1} << 63);
   const Array wide = test_host::doubles(0, huge);
   const Array empty = test_host::doubles(0, 0);
   const Array row = test_host::doubles(1, 0);
