@@ -20,6 +20,9 @@
 // the item's `vectors` vectors, so that a tile reads every block it needs from start to end.
 // Rows M..P-1 of the last block (P the row count rounded up to a multiple of four) feed only
 // entries outside S.
+//
+// The tiles need SSE2 registers for doubles (KERNELS_SSE2: every x86-64 build, a 32-bit build
+// only when compiled for SSE2); without them every path runs the reference loop.
 #ifndef ASSEMBLY_RANK1_UPPER_H
 #define ASSEMBLY_RANK1_UPPER_H
 
@@ -27,15 +30,7 @@
 
 #include "frame/dispatch.h"
 #include "frame/index.h"
-
-// Whether this build has the tiles: on x86 with SSE2 registers for doubles (every x86-64 build;
-// a 32-bit build only when compiled for SSE2). Elsewhere every path runs the reference loop.
-#if KERNELS_X86 && \
-    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-#define ASSEMBLY_RANK1_TILES 1
-#else
-#define ASSEMBLY_RANK1_TILES 0
-#endif
+#include "frame/simd.h"
 
 // Unrolls the fixed loops over a tile's rows and registers in full, so that its sums stay in
 // registers.
@@ -146,6 +141,151 @@ inline void put_vector(const Chunk& chunk, frame::Index M, frame::Index vector, 
     }
   }
 }
+
+#if KERNELS_SSE2
+
+// The tiles below are written once for both instruction sets, and the tile function of each
+// path inlines every helper it calls (KERNELS_FLATTEN), so that they are compiled for the
+// path's target. Before that inlining the AVX2 registers pass by value between helpers of no
+// target of their own, which GCC warns would change the calling convention; no such call is
+// left in the code.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// The registers of a path and the operations a tile makes with them.
+struct Sse2Lanes {
+  using Vector = __m128d;
+  static constexpr int kDoubles = 2;
+  static Vector load(const double* p) { return _mm_loadu_pd(p); }
+  static void store(double* p, Vector v) { _mm_storeu_pd(p, v); }
+  static Vector broadcast(const double* p) { return _mm_set1_pd(*p); }
+  static Vector add(Vector a, Vector b) { return _mm_add_pd(a, b); }
+  static Vector sub(Vector a, Vector b) { return _mm_sub_pd(a, b); }
+  static Vector mul(Vector a, Vector b) { return _mm_mul_pd(a, b); }
+};
+
+struct Avx2Lanes {
+  using Vector = __m256d;
+  static constexpr int kDoubles = 4;
+  KERNELS_TARGET_AVX2 static Vector load(const double* p) { return _mm256_loadu_pd(p); }
+  KERNELS_TARGET_AVX2 static void store(double* p, Vector v) { _mm256_storeu_pd(p, v); }
+  KERNELS_TARGET_AVX2 static Vector broadcast(const double* p) { return _mm256_broadcast_sd(p); }
+  KERNELS_TARGET_AVX2 static Vector add(Vector a, Vector b) { return _mm256_add_pd(a, b); }
+  KERNELS_TARGET_AVX2 static Vector sub(Vector a, Vector b) { return _mm256_sub_pd(a, b); }
+  KERNELS_TARGET_AVX2 static Vector mul(Vector a, Vector b) { return _mm256_mul_pd(a, b); }
+};
+
+// Rows m0..m0+3 by columns n0..n0+4*kBlocks-1 in registers of Lanes, as a tile function does.
+// Term gives the term of an item: Term::kVectors vectors per item, and
+// Term::add<Lanes>(rows, columns, weight, sum), which adds the item's terms of one register of
+// entries to sum, rows[v] holding the entry row's value of vector v in every lane and
+// columns[v] the register's columns of vector v.
+template <class Lanes, int kBlocks, class Term>
+inline void tile_sums(const Chunk& chunk, frame::Index m0, frame::Index n0, double* out,
+                      frame::Index stride) {
+  using Vector = typename Lanes::Vector;
+  constexpr int kPerBlock = static_cast<int>(kTileRows) / Lanes::kDoubles;  // registers a block
+  constexpr int kRegisters = kBlocks * kPerBlock;                           // per row of the tile
+  constexpr int kVectors = Term::kVectors;
+  const frame::Index count = chunk.count;
+  const frame::Index step = chunk.item_stride;
+  const frame::Index block = chunk.block_stride;
+  const double* const rows = chunk.items + m0 / kTileRows * block;
+  const double* const columns = chunk.items + n0 / kTileRows * block;
+  const double* const weights = chunk.weights;
+  Vector sum[kTileRows][kRegisters];
+  ASSEMBLY_RANK1_UNROLL
+  for (int i = 0; i < kTileRows; ++i) {
+    ASSEMBLY_RANK1_UNROLL
+    for (int j = 0; j < kRegisters; ++j) {
+      sum[i][j] = Lanes::load(out + i * stride + Lanes::kDoubles * j);
+    }
+  }
+  for (frame::Index l = 0; l < count; ++l) {
+    const double* const item_rows = rows + l * step;  // the tile's rows of each vector in turn
+    const Vector w = Lanes::broadcast(weights + l);
+    Vector item_columns[kRegisters][kVectors];
+    ASSEMBLY_RANK1_UNROLL
+    for (int j = 0; j < kRegisters; ++j) {
+      const double* const column =
+          columns + j / kPerBlock * block + l * step + j % kPerBlock * Lanes::kDoubles;
+      ASSEMBLY_RANK1_UNROLL
+      for (int v = 0; v < kVectors; ++v) {
+        item_columns[j][v] = Lanes::load(column + v * kTileRows);
+      }
+    }
+    ASSEMBLY_RANK1_UNROLL
+    for (int i = 0; i < kTileRows; ++i) {
+      Vector row[kVectors];
+      ASSEMBLY_RANK1_UNROLL
+      for (int v = 0; v < kVectors; ++v) {
+        row[v] = Lanes::broadcast(item_rows + v * kTileRows + i);
+      }
+      ASSEMBLY_RANK1_UNROLL
+      for (int j = 0; j < kRegisters; ++j) {
+        Term::template add<Lanes>(row, item_columns[j], w, sum[i][j]);
+      }
+    }
+  }
+  ASSEMBLY_RANK1_UNROLL
+  for (int i = 0; i < kTileRows; ++i) {
+    ASSEMBLY_RANK1_UNROLL
+    for (int j = 0; j < kRegisters; ++j) {
+      Lanes::store(out + i * stride + Lanes::kDoubles * j, sum[i][j]);
+    }
+  }
+}
+
+// The term of a pair of link_rank1_sum, with b = first minus second: sum = ((b(m) * b(n)) * v)
+// + sum.
+struct PairTerm {
+  static constexpr int kVectors = 1;
+  template <class Lanes, class Vector>
+  static void add(const Vector* b, const Vector* bn, Vector v, Vector& sum) {
+    sum = Lanes::add(Lanes::mul(Lanes::mul(b[0], bn[0]), v), sum);
+  }
+};
+
+// The term of a triplet of triplet_rank1_sum, with c = anchor minus far and b = anchor minus
+// near, in this order: sum = ((c(m) * c(n)) - (b(m) * b(n))) * w + sum.
+struct TripletTerm {
+  static constexpr int kVectors = 2;
+  template <class Lanes, class Vector>
+  static void add(const Vector* cb, const Vector* cbn, Vector w, Vector& sum) {
+    const Vector difference = Lanes::sub(Lanes::mul(cb[0], cbn[0]), Lanes::mul(cb[1], cbn[1]));
+    sum = Lanes::add(Lanes::mul(difference, w), sum);
+  }
+};
+
+// Each tile function is a function of the kernel's own (static), as a tile of its source would
+// be.
+template <class Term, int kBlocks>
+KERNELS_FLATTEN static void tile_sse2(const Chunk& chunk, frame::Index m0, frame::Index n0,
+                                      double* out, frame::Index stride) {
+  tile_sums<Sse2Lanes, kBlocks, Term>(chunk, m0, n0, out, stride);
+}
+
+template <class Term, int kBlocks>
+KERNELS_TARGET_AVX2 KERNELS_FLATTEN static void tile_avx2(const Chunk& chunk, frame::Index m0,
+                                                          frame::Index n0, double* out,
+                                                          frame::Index stride) {
+  tile_sums<Avx2Lanes, kBlocks, Term>(chunk, m0, n0, out, stride);
+}
+
+// The tiles of the baseline or the AVX2 path for the items of Term.
+template <class Term>
+Tiles path_tiles(frame::Path path) {
+  return path == frame::Path::avx2 ? Tiles{8, tile_avx2<Term, 2>, tile_avx2<Term, 1>}
+                                   : Tiles{4, tile_sse2<Term, 1>, tile_sse2<Term, 1>};
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#endif
 
 // The whole fast form for M > 0 rows and count > 0 items: `fill(chunk, first, items, weights)`
 // writes the vectors (through put_vector) and the weights of items first..first+chunk.count-1.

@@ -8,12 +8,6 @@ using frame::Index;
 
 namespace {
 
-#if defined(__GNUC__) || defined(__clang__)
-#define DISTANCE_ALWAYS_INLINE __attribute__((always_inline))
-#else
-#define DISTANCE_ALWAYS_INLINE
-#endif
-
 // The bounded distances of four pairs at once, one pair per lane ("block"): each step sums one
 // row group of all four, the four squares of each group added left to right across the
 // transposed group, adds it to the sums of the lanes that have not stopped, and tests every
@@ -31,9 +25,9 @@ namespace {
 constexpr Index kBoundedPrefetchRows = 16;
 
 template <class Block>
-DISTANCE_ALWAYS_INLINE inline void bounded_in_blocks(const double* X, Index M, const double* P,
-                                                     Index K, const double* T, Index first,
-                                                     Index count, double* D, bool prefetch) {
+KERNELS_ALWAYS_INLINE inline void bounded_in_blocks(const double* X, Index M, const double* P,
+                                                    Index K, const double* T, Index first,
+                                                    Index count, double* D, bool prefetch) {
   const Index end = first + count;
   Index i = first;
   for (; i + 4 <= end; i += 4) {

@@ -19,6 +19,17 @@
 #define KERNELS_SSE2 0
 #endif
 
+// How the helpers of a fast form, written once for several paths, are compiled for the target
+// of the path that calls them: KERNELS_FLATTEN marks a path's function, whose calls are then all
+// inlined into it; KERNELS_ALWAYS_INLINE marks a helper that is inlined wherever it is called.
+#if defined(__GNUC__) || defined(__clang__)
+#define KERNELS_FLATTEN __attribute__((flatten))
+#define KERNELS_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define KERNELS_FLATTEN
+#define KERNELS_ALWAYS_INLINE
+#endif
+
 namespace frame {
 
 // How many pairs ahead the pair loops fetch the columns of a later pair.

@@ -2,14 +2,6 @@
 
 #include "frame/simd.h"
 
-// Inlines every call made by the function it marks, so that the helpers of the fast form, written
-// once without a target of their own, are compiled for the target of the path that calls them.
-#if defined(__GNUC__) || defined(__clang__)
-#define K_LOWEST_FLATTEN __attribute__((flatten))
-#else
-#define K_LOWEST_FLATTEN
-#endif
-
 namespace selection {
 namespace {
 
@@ -163,8 +155,8 @@ struct FilterAvx2 {
   }
 };
 
-KERNELS_TARGET_AVX2 K_LOWEST_FLATTEN void k_lowest_avx2(const double* A, Index M, Index N, Index k,
-                                                        double fill, double* values, double* rows) {
+KERNELS_TARGET_AVX2 KERNELS_FLATTEN void k_lowest_avx2(const double* A, Index M, Index N, Index k,
+                                                       double fill, double* values, double* rows) {
   k_lowest_blocks<FilterAvx2>(A, M, N, k, fill, values, rows);
 }
 #endif
@@ -177,8 +169,8 @@ struct FilterScalar {
 };
 #endif
 
-K_LOWEST_FLATTEN void k_lowest_baseline(const double* A, Index M, Index N, Index k, double fill,
-                                        double* values, double* rows) {
+KERNELS_FLATTEN void k_lowest_baseline(const double* A, Index M, Index N, Index k, double fill,
+                                       double* values, double* rows) {
 #if KERNELS_SSE2
   k_lowest_blocks<FilterSse2>(A, M, N, k, fill, values, rows);
 #else
