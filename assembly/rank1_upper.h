@@ -146,13 +146,8 @@ inline void put_vector(const Chunk& chunk, frame::Index M, frame::Index vector, 
 
 // The tiles below are written once for both instruction sets, and the tile function of each
 // path inlines every helper it calls (KERNELS_FLATTEN), so that they are compiled for the
-// path's target. Before that inlining the AVX2 registers pass by value between helpers of no
-// target of their own, which GCC warns would change the calling convention; no such call is
-// left in the code.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+// path's target.
+KERNELS_BEGIN_LANE_TEMPLATES
 
 // The registers of a path and the operations a tile makes with them.
 struct Sse2Lanes {
@@ -281,9 +276,7 @@ Tiles path_tiles(frame::Path path) {
                                    : Tiles{4, tile_sse2<Term, 1>, tile_sse2<Term, 1>};
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+KERNELS_END_LANE_TEMPLATES
 
 #endif
 
