@@ -37,10 +37,7 @@ KERNELS_ALWAYS_INLINE inline void bounded_in_blocks(const double* X, Index M, co
     }
     const double* a[4];
     const double* b[4];
-    for (int k = 0; k < 4; ++k) {
-      a[k] = X + frame::one_based_position(P[2 * (i + k)]) * M;
-      b[k] = X + frame::one_based_position(P[2 * (i + k) + 1]) * M;
-    }
+    frame::pair_columns(X, M, P, i, 4, a, b);
     Block block(a, b, T + i);
     unsigned stopped = 0;
     Index r = 0;
@@ -156,24 +153,15 @@ struct Avx2Block {
   }
 
   KERNELS_TARGET_AVX2 unsigned step(Index r) {
-    const __m256d e0 = _mm256_sub_pd(_mm256_loadu_pd(a[0] + r), _mm256_loadu_pd(b[0] + r));
-    const __m256d e1 = _mm256_sub_pd(_mm256_loadu_pd(a[1] + r), _mm256_loadu_pd(b[1] + r));
-    const __m256d e2 = _mm256_sub_pd(_mm256_loadu_pd(a[2] + r), _mm256_loadu_pd(b[2] + r));
-    const __m256d e3 = _mm256_sub_pd(_mm256_loadu_pd(a[3] + r), _mm256_loadu_pd(b[3] + r));
-    const __m256d q0 = _mm256_mul_pd(e0, e0);
-    const __m256d q1 = _mm256_mul_pd(e1, e1);
-    const __m256d q2 = _mm256_mul_pd(e2, e2);
-    const __m256d q3 = _mm256_mul_pd(e3, e3);
+    __m256d q[4];
+    frame::differences_avx2(a, b, r, q);
+    for (int k = 0; k < 4; ++k) {
+      q[k] = _mm256_mul_pd(q[k], q[k]);
+    }
     // Transposed: row j of the group of the four pairs in one register.
-    const __m256d t0 = _mm256_unpacklo_pd(q0, q1);  // q0[0] q1[0] q0[2] q1[2]
-    const __m256d t1 = _mm256_unpackhi_pd(q0, q1);  // q0[1] q1[1] q0[3] q1[3]
-    const __m256d t2 = _mm256_unpacklo_pd(q2, q3);
-    const __m256d t3 = _mm256_unpackhi_pd(q2, q3);
-    const __m256d row0 = _mm256_permute2f128_pd(t0, t2, 0x20);
-    const __m256d row1 = _mm256_permute2f128_pd(t1, t3, 0x20);
-    const __m256d row2 = _mm256_permute2f128_pd(t0, t2, 0x31);
-    const __m256d row3 = _mm256_permute2f128_pd(t1, t3, 0x31);
-    add(_mm256_add_pd(_mm256_add_pd(_mm256_add_pd(row0, row1), row2), row3));
+    __m256d row[4];
+    frame::transpose_avx2(q, row);
+    add(_mm256_add_pd(_mm256_add_pd(_mm256_add_pd(row[0], row[1]), row[2]), row[3]));
     stopped = _mm256_cmp_pd(sum, bound, _CMP_GT_OQ);
     return static_cast<unsigned>(_mm256_movemask_pd(stopped));
   }

@@ -1,6 +1,6 @@
 // What the fast forms of the pair loops share: whether the baseline path may use SSE2
-// intrinsics, and the prefetch of the columns of later pairs when the data matrix is larger
-// than the caches.
+// intrinsics, the prefetch of the columns of later pairs when the data matrix is larger than
+// the caches, and the steps of their AVX2 forms that take four pairs side by side.
 //
 // Prefetching changes no result, only when the memory is read.
 #ifndef FRAME_SIMD_H
@@ -98,6 +98,39 @@ inline void prefetch_pairs_ahead(const double* X, Index M, const double* P, Inde
     prefetch_pair(X, M, P, j, rows);
   }
 }
+
+// The columns of pairs i..i+count-1 of the pair matrix P over the M-row data matrix X (1-based
+// indices known to be valid): a[k] the first and b[k] the second of pair i + k.
+inline void pair_columns(const double* X, Index M, const double* P, Index i, int count,
+                         const double** a, const double** b) {
+  for (int k = 0; k < count; ++k) {
+    a[k] = X + one_based_position(P[2 * (i + k)]) * M;
+    b[k] = X + one_based_position(P[2 * (i + k) + 1]) * M;
+  }
+}
+
+#if KERNELS_X86
+// Rows r..r+3 of the columns a[k] minus the same rows of b[k], for k = 0..3: d[k] = a[k] - b[k].
+KERNELS_TARGET_AVX2 inline void differences_avx2(const double* const* a, const double* const* b,
+                                                 Index r, __m256d* d) {
+  for (int k = 0; k < 4; ++k) {
+    d[k] = _mm256_sub_pd(_mm256_loadu_pd(a[k] + r), _mm256_loadu_pd(b[k] + r));
+  }
+}
+
+// The four registers x[0..3] transposed: row[j] holds element j of x[0], x[1], x[2], x[3], in
+// this order.
+KERNELS_TARGET_AVX2 inline void transpose_avx2(const __m256d* x, __m256d* row) {
+  const __m256d t0 = _mm256_unpacklo_pd(x[0], x[1]);  // x0[0] x1[0] x0[2] x1[2]
+  const __m256d t1 = _mm256_unpackhi_pd(x[0], x[1]);  // x0[1] x1[1] x0[3] x1[3]
+  const __m256d t2 = _mm256_unpacklo_pd(x[2], x[3]);
+  const __m256d t3 = _mm256_unpackhi_pd(x[2], x[3]);
+  row[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+  row[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+  row[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+  row[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+#endif
 
 }  // namespace frame
 
