@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building and testing the kernels needs on Debian: the compiler and CMake, GNU
 # Octave with its headers, GoogleTest, Google Benchmark, OpenBLAS with 32-bit and with 64-bit
-# integers, clang-format, clang with libFuzzer, and gnuplot with fonts and Ghostscript, with which Octave draws the
-# examples' PNG pictures without a display; for the Windows builds the mingw-w64 cross compilers
-# (win32 thread model) and Wine for 64-bit and 32-bit programs (wine32 from the i386
-# architecture, which is added). Run as root it installs what is missing with apt-get;
-# otherwise it prints the lines to run and fails.
+# integers, clang-format, clang with libFuzzer, and gnuplot with fonts and Ghostscript, with
+# which Octave draws the examples' PNG pictures without a display; for the Windows builds the
+# mingw-w64 cross compilers (win32 thread model) and Wine for 64-bit and 32-bit programs (wine32
+# from the i386 architecture, which is added). Run as root it installs what is missing with
+# apt-get; otherwise it prints the lines to run and fails.
 set -euo pipefail
 
 packages=(
