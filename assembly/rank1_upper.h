@@ -144,11 +144,6 @@ inline void put_vector(const Chunk& chunk, frame::Index M, frame::Index vector, 
 
 #if KERNELS_SSE2
 
-// The tiles below are written once for both instruction sets, and the tile function of each
-// path inlines every helper it calls (KERNELS_FLATTEN), so that they are compiled for the
-// path's target.
-KERNELS_BEGIN_LANE_TEMPLATES
-
 // The registers of a path and the operations a tile makes with them.
 struct Sse2Lanes {
   using Vector = __m128d;
@@ -172,111 +167,35 @@ struct Avx2Lanes {
   KERNELS_TARGET_AVX2 static Vector mul(Vector a, Vector b) { return _mm256_mul_pd(a, b); }
 };
 
-// Rows m0..m0+3 by columns n0..n0+4*kBlocks-1 in registers of Lanes, as a tile function does.
-// Term gives the term of an item: Term::kVectors vectors per item, and
-// Term::add<Lanes>(rows, columns, weight, sum), which adds the item's terms of one register of
-// entries to sum, rows[v] holding the entry row's value of vector v in every lane and
-// columns[v] the register's columns of vector v.
-template <class Lanes, int kBlocks, class Term>
-inline void tile_sums(const Chunk& chunk, frame::Index m0, frame::Index n0, double* out,
-                      frame::Index stride) {
-  using Vector = typename Lanes::Vector;
-  constexpr int kPerBlock = static_cast<int>(kTileRows) / Lanes::kDoubles;  // registers a block
-  constexpr int kRegisters = kBlocks * kPerBlock;                           // per row of the tile
-  constexpr int kVectors = Term::kVectors;
-  const frame::Index count = chunk.count;
-  const frame::Index step = chunk.item_stride;
-  const frame::Index block = chunk.block_stride;
-  const double* const rows = chunk.items + m0 / kTileRows * block;
-  const double* const columns = chunk.items + n0 / kTileRows * block;
-  const double* const weights = chunk.weights;
-  Vector sum[kTileRows][kRegisters];
-  ASSEMBLY_RANK1_UNROLL
-  for (int i = 0; i < kTileRows; ++i) {
-    ASSEMBLY_RANK1_UNROLL
-    for (int j = 0; j < kRegisters; ++j) {
-      sum[i][j] = Lanes::load(out + i * stride + Lanes::kDoubles * j);
-    }
-  }
-  for (frame::Index l = 0; l < count; ++l) {
-    const double* const item_rows = rows + l * step;  // the tile's rows of each vector in turn
-    const Vector w = Lanes::broadcast(weights + l);
-    Vector item_columns[kRegisters][kVectors];
-    ASSEMBLY_RANK1_UNROLL
-    for (int j = 0; j < kRegisters; ++j) {
-      const double* const column =
-          columns + j / kPerBlock * block + l * step + j % kPerBlock * Lanes::kDoubles;
-      ASSEMBLY_RANK1_UNROLL
-      for (int v = 0; v < kVectors; ++v) {
-        item_columns[j][v] = Lanes::load(column + v * kTileRows);
-      }
-    }
-    ASSEMBLY_RANK1_UNROLL
-    for (int i = 0; i < kTileRows; ++i) {
-      Vector row[kVectors];
-      ASSEMBLY_RANK1_UNROLL
-      for (int v = 0; v < kVectors; ++v) {
-        row[v] = Lanes::broadcast(item_rows + v * kTileRows + i);
-      }
-      ASSEMBLY_RANK1_UNROLL
-      for (int j = 0; j < kRegisters; ++j) {
-        Term::template add<Lanes>(row, item_columns[j], w, sum[i][j]);
-      }
-    }
-  }
-  ASSEMBLY_RANK1_UNROLL
-  for (int i = 0; i < kTileRows; ++i) {
-    ASSEMBLY_RANK1_UNROLL
-    for (int j = 0; j < kRegisters; ++j) {
-      Lanes::store(out + i * stride + Lanes::kDoubles * j, sum[i][j]);
-    }
-  }
-}
-
-// The term of a pair of link_rank1_sum, with b = first minus second: sum = ((b(m) * b(n)) * v)
-// + sum.
+// The terms of the two kernels.
+//   link_rank1_sum, b = first minus second:  sum = ((b(m) * b(n)) * v) + sum
+//   triplet_rank1_sum, c = anchor minus far and b = anchor minus near, in this order:
+//     sum = ((c(m) * c(n)) - (b(m) * b(n))) * w + sum
 struct PairTerm {
   static constexpr int kVectors = 1;
-  template <class Lanes, class Vector>
-  static void add(const Vector* b, const Vector* bn, Vector v, Vector& sum) {
-    sum = Lanes::add(Lanes::mul(Lanes::mul(b[0], bn[0]), v), sum);
-  }
 };
-
-// The term of a triplet of triplet_rank1_sum, with c = anchor minus far and b = anchor minus
-// near, in this order: sum = ((c(m) * c(n)) - (b(m) * b(n))) * w + sum.
 struct TripletTerm {
   static constexpr int kVectors = 2;
-  template <class Lanes, class Vector>
-  static void add(const Vector* cb, const Vector* cbn, Vector w, Vector& sum) {
-    const Vector difference = Lanes::sub(Lanes::mul(cb[0], cbn[0]), Lanes::mul(cb[1], cbn[1]));
-    sum = Lanes::add(Lanes::mul(difference, w), sum);
-  }
 };
 
-// Each tile function is a function of the kernel's own (static), as a tile of its source would
-// be.
-template <class Term, int kBlocks>
-KERNELS_FLATTEN static void tile_sse2(const Chunk& chunk, frame::Index m0, frame::Index n0,
-                                      double* out, frame::Index stride) {
-  tile_sums<Sse2Lanes, kBlocks, Term>(chunk, m0, n0, out, stride);
-}
+// The tiles, in a namespace of each path.
+namespace sse2 {
+#include "assembly/rank1_tiles.h"
+}  // namespace sse2
 
-template <class Term, int kBlocks>
-KERNELS_TARGET_AVX2 KERNELS_FLATTEN static void tile_avx2(const Chunk& chunk, frame::Index m0,
-                                                          frame::Index n0, double* out,
-                                                          frame::Index stride) {
-  tile_sums<Avx2Lanes, kBlocks, Term>(chunk, m0, n0, out, stride);
-}
+KERNELS_BEGIN_AVX2
+namespace avx2 {
+#include "assembly/rank1_tiles.h"
+}  // namespace avx2
+KERNELS_END_AVX2
 
 // The tiles of the baseline or the AVX2 path for the items of Term.
 template <class Term>
 Tiles path_tiles(frame::Path path) {
-  return path == frame::Path::avx2 ? Tiles{8, tile_avx2<Term, 2>, tile_avx2<Term, 1>}
-                                   : Tiles{4, tile_sse2<Term, 1>, tile_sse2<Term, 1>};
+  return path == frame::Path::avx2
+             ? Tiles{8, avx2::tile<Avx2Lanes, Term, 2>, avx2::tile<Avx2Lanes, Term, 1>}
+             : Tiles{4, sse2::tile<Sse2Lanes, Term, 1>, sse2::tile<Sse2Lanes, Term, 1>};
 }
-
-KERNELS_END_LANE_TEMPLATES
 
 #endif
 

@@ -8,7 +8,8 @@
 // every path this machine runs, through the cores' own path argument.
 //
 // No instruction set beyond the build's baseline is enabled for a whole file: a function of an
-// AVX2 path carries KERNELS_TARGET_AVX2 and is called only when runs(Path::avx2) holds. No
+// AVX2 path carries KERNELS_TARGET_AVX2 (or lies between KERNELS_BEGIN_AVX2 and
+// KERNELS_END_AVX2) and is called only when runs(Path::avx2) holds. No
 // path uses fused multiply-add (the build forbids contraction, and the AVX2 target does not
 // include FMA), so the scan of the deliverables' machine code finds none.
 //
@@ -37,6 +38,23 @@
 #define KERNELS_TARGET_AVX2 __attribute__((target("avx2")))
 #else
 #define KERNELS_TARGET_AVX2
+#endif
+
+// Code written once for the registers of several paths is included once per path, the copy of
+// the AVX2 path between KERNELS_BEGIN_AVX2 and KERNELS_END_AVX2, which compile every function
+// declared there for AVX2 as KERNELS_TARGET_AVX2 does. A helper without that target may not pass
+// AVX registers by value to a function of the path, even where it is inlined into it: clang
+// refuses the call, and GCC warns that it would change the calling convention.
+#if KERNELS_X86 && defined(__clang__)
+#define KERNELS_BEGIN_AVX2 \
+  _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define KERNELS_END_AVX2 _Pragma("clang attribute pop")
+#elif KERNELS_X86 && defined(__GNUC__)
+#define KERNELS_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define KERNELS_END_AVX2 _Pragma("GCC pop_options")
+#else
+#define KERNELS_BEGIN_AVX2
+#define KERNELS_END_AVX2
 #endif
 
 namespace frame {

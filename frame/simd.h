@@ -30,20 +30,6 @@
 #define KERNELS_ALWAYS_INLINE
 #endif
 
-// Code written once for the registers of several paths (a template over them) passes AVX
-// registers by value between helpers that have no target of their own until they are inlined
-// into the function of the AVX2 path (KERNELS_FLATTEN). GCC warns that such a call would change
-// the calling convention; none is left after the inlining, so the code between
-// KERNELS_BEGIN_LANE_TEMPLATES and KERNELS_END_LANE_TEMPLATES is compiled without that warning.
-#if defined(__GNUC__) && !defined(__clang__)
-#define KERNELS_BEGIN_LANE_TEMPLATES \
-  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpsabi\"")
-#define KERNELS_END_LANE_TEMPLATES _Pragma("GCC diagnostic pop")
-#else
-#define KERNELS_BEGIN_LANE_TEMPLATES
-#define KERNELS_END_LANE_TEMPLATES
-#endif
-
 namespace frame {
 
 // How many pairs ahead the pair loops fetch the columns of a later pair.

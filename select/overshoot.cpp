@@ -70,71 +70,6 @@ struct Lanes {
   }
 };
 
-KERNELS_BEGIN_LANE_TEMPLATES
-
-// The fast form over the registers of one path, kWidth lanes each, four registers at a time:
-//   load(p), store(p, v)         aligned, kWidth doubles
-//   broadcast(p)                 *p in every lane
-//   fold(b, a, total)            total = b > a ? (b + total) - a : total, in each lane
-//   fold_rows(c, s, a, total)    rows s..s+kWidth-1 of the columns c[0..kWidth-1] folded into
-//                                total, row by row, lane l taking column c[l]
-//   fold_row(c, s, a, total)     row s of the columns c[0..kWidth-1] folded into total
-template <class Vectors, bool kAnchorwise>
-inline void overshoot_group(const double* A, Index MA, const double* B, Index MB, const double* R,
-                            Index L, Index first, Index columns, double* totals) {
-  constexpr int kWidth = Vectors::kWidth;
-  Lanes<4 * kWidth> lanes(kAnchorwise ? nullptr : B, MB, totals, first, columns);
-  const double* const* c = lanes.values;
-  auto t0 = Vectors::load(lanes.lane);
-  auto t1 = Vectors::load(lanes.lane + kWidth);
-  auto t2 = Vectors::load(lanes.lane + 2 * kWidth);
-  auto t3 = Vectors::load(lanes.lane + 3 * kWidth);
-  for (Index j = 0; j < L; ++j) {
-    lanes.anchors(A, MA, R[j]);
-    const auto a0 = Vectors::load(lanes.lane);
-    const auto a1 = Vectors::load(lanes.lane + kWidth);
-    const auto a2 = Vectors::load(lanes.lane + 2 * kWidth);
-    const auto a3 = Vectors::load(lanes.lane + 3 * kWidth);
-    if (kAnchorwise) {
-      const double* column = B + j * MB;
-      for (Index s = 0; s < MB; ++s) {
-        const auto b = Vectors::broadcast(column + s);
-        t0 = Vectors::fold(b, a0, t0);
-        t1 = Vectors::fold(b, a1, t1);
-        t2 = Vectors::fold(b, a2, t2);
-        t3 = Vectors::fold(b, a3, t3);
-      }
-      continue;
-    }
-    Index s = 0;
-    for (; s + kWidth <= MB; s += kWidth) {
-      t0 = Vectors::fold_rows(c, s, a0, t0);
-      t1 = Vectors::fold_rows(c + kWidth, s, a1, t1);
-      t2 = Vectors::fold_rows(c + 2 * kWidth, s, a2, t2);
-      t3 = Vectors::fold_rows(c + 3 * kWidth, s, a3, t3);
-    }
-    for (; s < MB; ++s) {
-      t0 = Vectors::fold_row(c, s, a0, t0);
-      t1 = Vectors::fold_row(c + kWidth, s, a1, t1);
-      t2 = Vectors::fold_row(c + 2 * kWidth, s, a2, t2);
-      t3 = Vectors::fold_row(c + 3 * kWidth, s, a3, t3);
-    }
-  }
-  Vectors::store(lanes.lane, t0);
-  Vectors::store(lanes.lane + kWidth, t1);
-  Vectors::store(lanes.lane + 2 * kWidth, t2);
-  Vectors::store(lanes.lane + 3 * kWidth, t3);
-  lanes.store(totals);
-}
-
-template <class Vectors, bool kAnchorwise>
-inline void overshoot_groups(const double* A, Index MA, Index NA, const double* B, Index MB,
-                             const double* R, Index L, double* totals) {
-  for (Index i = 0; i < NA; i += 4 * Vectors::kWidth) {
-    overshoot_group<Vectors, kAnchorwise>(A, MA, B, MB, R, L, i, NA - i, totals);
-  }
-}
-
 #if KERNELS_SSE2
 struct Sse2 {
   static constexpr int kWidth = 2;
@@ -162,10 +97,14 @@ struct Sse2 {
 };
 
 // Eight columns at a time, in four vectors of two.
+namespace sse2 {
+#include "select/overshoot_groups.h"
+}  // namespace sse2
+
 template <bool kAnchorwise>
-KERNELS_FLATTEN void overshoot_sse2(const double* A, Index MA, Index NA, const double* B, Index MB,
-                                    const double* R, Index L, double* totals) {
-  overshoot_groups<Sse2, kAnchorwise>(A, MA, NA, B, MB, R, L, totals);
+void overshoot_sse2(const double* A, Index MA, Index NA, const double* B, Index MB, const double* R,
+                    Index L, double* totals) {
+  sse2::overshoot_groups<Sse2, kAnchorwise>(A, MA, NA, B, MB, R, L, totals);
 }
 #endif
 
@@ -208,15 +147,18 @@ struct Avx2 {
 };
 
 // Sixteen columns at a time, in four vectors of four.
+KERNELS_BEGIN_AVX2
+namespace avx2 {
+#include "select/overshoot_groups.h"
+}  // namespace avx2
+KERNELS_END_AVX2
+
 template <bool kAnchorwise>
-KERNELS_TARGET_AVX2 KERNELS_FLATTEN void overshoot_avx2(const double* A, Index MA, Index NA,
-                                                        const double* B, Index MB, const double* R,
-                                                        Index L, double* totals) {
-  overshoot_groups<Avx2, kAnchorwise>(A, MA, NA, B, MB, R, L, totals);
+void overshoot_avx2(const double* A, Index MA, Index NA, const double* B, Index MB, const double* R,
+                    Index L, double* totals) {
+  avx2::overshoot_groups<Avx2, kAnchorwise>(A, MA, NA, B, MB, R, L, totals);
 }
 #endif
-
-KERNELS_END_LANE_TEMPLATES
 
 // Without SSE2 the baseline is the reference loop.
 template <bool kAnchorwise>

@@ -1,0 +1,86 @@
+// The register tiles of the rank-one sums over the registers of one path, written once for
+// every path: rank1_upper.h includes it into a namespace of each path, the AVX2 path's copy
+// compiled for AVX2 (KERNELS_BEGIN_AVX2), so that no helper passes the path's registers to
+// another without the path's target. No include guard, for that reason.
+
+template <class Lanes, class Vector>
+KERNELS_ALWAYS_INLINE inline void add_term(PairTerm, const Vector* b, const Vector* bn, Vector v,
+                                           Vector& sum) {
+  sum = Lanes::add(Lanes::mul(Lanes::mul(b[0], bn[0]), v), sum);
+}
+
+template <class Lanes, class Vector>
+KERNELS_ALWAYS_INLINE inline void add_term(TripletTerm, const Vector* cb, const Vector* cbn,
+                                           Vector w, Vector& sum) {
+  const Vector difference = Lanes::sub(Lanes::mul(cb[0], cbn[0]), Lanes::mul(cb[1], cbn[1]));
+  sum = Lanes::add(Lanes::mul(difference, w), sum);
+}
+
+// Rows m0..m0+3 by columns n0..n0+4*kBlocks-1 in registers of Lanes, as a tile function does.
+// Term names the term of an item: Term::kVectors vectors per item, and add_term<Lanes>(Term(),
+// rows, columns, weight, sum), which adds the item's terms of one register of entries to sum,
+// rows[v] holding the entry row's value of vector v in every lane and columns[v] the register's
+// columns of vector v.
+template <class Lanes, int kBlocks, class Term>
+inline void tile_sums(const Chunk& chunk, frame::Index m0, frame::Index n0, double* out,
+                      frame::Index stride) {
+  using Vector = typename Lanes::Vector;
+  constexpr int kPerBlock = static_cast<int>(kTileRows) / Lanes::kDoubles;  // registers a block
+  constexpr int kRegisters = kBlocks * kPerBlock;                           // per row of the tile
+  constexpr int kVectors = Term::kVectors;
+  const frame::Index count = chunk.count;
+  const frame::Index step = chunk.item_stride;
+  const frame::Index block = chunk.block_stride;
+  const double* const rows = chunk.items + m0 / kTileRows * block;
+  const double* const columns = chunk.items + n0 / kTileRows * block;
+  const double* const weights = chunk.weights;
+  Vector sum[kTileRows][kRegisters];
+  ASSEMBLY_RANK1_UNROLL
+  for (int i = 0; i < kTileRows; ++i) {
+    ASSEMBLY_RANK1_UNROLL
+    for (int j = 0; j < kRegisters; ++j) {
+      sum[i][j] = Lanes::load(out + i * stride + Lanes::kDoubles * j);
+    }
+  }
+  for (frame::Index l = 0; l < count; ++l) {
+    const double* const item_rows = rows + l * step;  // the tile's rows of each vector in turn
+    const Vector w = Lanes::broadcast(weights + l);
+    Vector item_columns[kRegisters][kVectors];
+    ASSEMBLY_RANK1_UNROLL
+    for (int j = 0; j < kRegisters; ++j) {
+      const double* const column =
+          columns + j / kPerBlock * block + l * step + j % kPerBlock * Lanes::kDoubles;
+      ASSEMBLY_RANK1_UNROLL
+      for (int v = 0; v < kVectors; ++v) {
+        item_columns[j][v] = Lanes::load(column + v * kTileRows);
+      }
+    }
+    ASSEMBLY_RANK1_UNROLL
+    for (int i = 0; i < kTileRows; ++i) {
+      Vector row[kVectors];
+      ASSEMBLY_RANK1_UNROLL
+      for (int v = 0; v < kVectors; ++v) {
+        row[v] = Lanes::broadcast(item_rows + v * kTileRows + i);
+      }
+      ASSEMBLY_RANK1_UNROLL
+      for (int j = 0; j < kRegisters; ++j) {
+        add_term<Lanes>(Term(), row, item_columns[j], w, sum[i][j]);
+      }
+    }
+  }
+  ASSEMBLY_RANK1_UNROLL
+  for (int i = 0; i < kTileRows; ++i) {
+    ASSEMBLY_RANK1_UNROLL
+    for (int j = 0; j < kRegisters; ++j) {
+      Lanes::store(out + i * stride + Lanes::kDoubles * j, sum[i][j]);
+    }
+  }
+}
+
+// The tile function of the path for the items of Term, a function of the kernel's own (static),
+// as a tile of its source would be.
+template <class Lanes, class Term, int kBlocks>
+KERNELS_FLATTEN static void tile(const Chunk& chunk, frame::Index m0, frame::Index n0, double* out,
+                                 frame::Index stride) {
+  tile_sums<Lanes, kBlocks, Term>(chunk, m0, n0, out, stride);
+}
