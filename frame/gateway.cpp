@@ -257,7 +257,12 @@ void Call::reject_too_large(const char* what, Index a, Index b) const {
 }
 
 double* Call::create_output(int slot, Index rows, Index cols) {
-  product(rows, cols, "output");
+  // No array may hold more doubles than this build addresses, whatever the host would try: a
+  // host that computes the bytes of rows x cols in a size_t of its own (Octave does) would
+  // wrap past 2^64 and hand back a small buffer.
+  if (product(rows, cols, "output") > kMaxElements) {
+    reject_too_large("output", rows, cols);
+  }
   // Both sizes are at least 0 here. A host whose mwSize is narrower than the sizes accepted
   // (32 bits in a 64-bit build) must not see them cut.
   constexpr auto kLargestMwSize = static_cast<std::uintmax_t>(std::numeric_limits<mwSize>::max());

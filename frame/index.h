@@ -24,9 +24,9 @@ constexpr Index kMaxElements =
         : Index{1} << 59;
 
 // The largest size, or product of sizes, that a gateway accepts (Call::product): any Index in a
-// 64-bit build, where a host refuses an array it cannot hold; kMaxElements in a 32-bit build,
-// so that every size that passes converts to a pointer offset, a size_t and the host's 32-bit
-// mwSize unchanged.
+// 64-bit build, where every output and scratch block is held to kMaxElements where it is
+// created; kMaxElements in a 32-bit build, so that every size that passes converts to a pointer
+// offset, a size_t and the host's 32-bit mwSize unchanged.
 constexpr Index kMaxSize =
     sizeof(void*) >= sizeof(Index) ? std::numeric_limits<Index>::max() : kMaxElements;
 

@@ -78,8 +78,12 @@
 %!error <must be a real, full double array> k_lowest (A, 2 + 1i)
 %!error <must be a real, full double array> k_lowest (A, sparse (2))
 %!error <must be a real, full double array> k_lowest (sparse (A), 2)
-%!error <k_lowest: Out of memory.> k_lowest (zeros (0, 2^20), 2^40)
+%!error <k_lowest: Out of memory.> k_lowest (zeros (0, 2^10), 2^40)
+%!error <more than can be addressed> k_lowest (zeros (0, 2^20), 2^40)
 %!error <more than can be addressed> k_lowest (zeros (0, 2^20), 2^59)
+## 2^61 values, whose bytes Octave would count as 0 in 64 bits: once a write past the output.
+%!error <more than can be addressed> k_lowest (zeros (0, 8), 2^58)
+%!error <more than can be addressed> [v, r] = k_lowest (zeros (1, 4), 2^59);
 
 %!test
 %! try

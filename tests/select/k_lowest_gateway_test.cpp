@@ -127,8 +127,10 @@ TEST_F(KLowestGateway, FailsCleanlyOnOutputsTooLargeToCreate) {
   const Case cases[] = {
       {576460752303423488.0, 0, std::size_t{1} << 20, "k_lowest:tooLarge",
        "k_lowest:scalarOutOfRange"},  // 2^79 values
-      {1099511627776.0, 0, std::size_t{1} << 20, "k_lowest:outOfMemory",
-       "k_lowest:scalarOutOfRange"},  // 2^60 values
+      // 2^60 and 2^61 values, more than a 64-bit build addresses: refused before a host that
+      // counts their bytes in a size_t of its own (2^64 for 2^61 values) gets a wrapped count.
+      {1099511627776.0, 0, std::size_t{1} << 20, "k_lowest:tooLarge", "k_lowest:scalarOutOfRange"},
+      {288230376151711744.0, 0, 8, "k_lowest:tooLarge", "k_lowest:scalarOutOfRange"},
       {288230376151711744.0, 0, 1, "k_lowest:outOfMemory", "k_lowest:scalarOutOfRange"},  // 2^58
       // 2^32 + 1 values, which a 32-bit size would cut to one.
       {4294967297.0, 3, 1, "k_lowest:outOfMemory", "k_lowest:scalarOutOfRange"},
