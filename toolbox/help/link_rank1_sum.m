@@ -18,12 +18,13 @@
 %   sign of a NaN entry: where two different NaNs meet, which one passes
 %   on depends on the processor's code path.
 %
-%   Indices are truncated toward zero, so 2.9 selects column 2. X, P and V
-%   must be real, full double arrays; P must hold two values per column,
-%   each index in 1..size(X, 2), and V a weight for the largest first
-%   index (V is not read when P or X is empty). Inputs that break these
-%   rules raise an error with identifier link_rank1_sum:<reason> and
-%   nothing is computed.
+%   Indices are truncated toward zero, so 2.9 selects column 2; a second
+%   index is truncated after subtracting 1, so 0.5 there selects column 1.
+%   X, P and V must be real, full double arrays; P must hold two values per
+%   column, each index selecting a column of X, and V a weight for the
+%   largest first index (V is not read when P or X is empty). Inputs that
+%   break these rules raise an error with identifier link_rank1_sum:<reason>
+%   and nothing is computed.
 %
 %   Example:
 %      X = [1 4; 2 6];

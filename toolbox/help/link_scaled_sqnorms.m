@@ -19,12 +19,13 @@
 %   therefore differ from those of V(I(p)) * sum(d.^2), and are the same on
 %   every call and every machine.
 %
-%   Indices are truncated toward zero, so 2.9 selects column 2. I and J
-%   must have the same number of elements; X, I, J and V must be real,
-%   full double arrays, each index in 1..size(X, 2), and V must hold a
-%   weight for the largest index in I (V is not read when I or X is
-%   empty). Inputs that break these rules raise an error with identifier
-%   link_scaled_sqnorms:<reason> and nothing is computed.
+%   Indices are truncated toward zero, so 2.9 selects column 2; an index
+%   in J is truncated after subtracting 1, so 0.5 there selects column 1.
+%   I and J must have the same number of elements; X, I, J and V must be
+%   real, full double arrays, each index selecting a column of X, and V
+%   must hold a weight for the largest index in I (V is not read when I or
+%   X is empty). Inputs that break these rules raise an error with
+%   identifier link_scaled_sqnorms:<reason> and nothing is computed.
 %
 %   Example:
 %      X = [1 4; 2 6];

@@ -23,10 +23,10 @@
 %   meet, which one passes on depends on the processor's code path.
 %
 %   Indices are truncated toward zero after subtracting 1, so 3.9 selects
-%   column 3. X, T and W must be real, full double arrays; T must hold
-%   three values per column, each index in 1..size(X, 2), and W at least
-%   one weight per triplet (W is not read when T or X is empty). Inputs
-%   that break these rules raise an error with identifier
+%   column 3 and 0.5 column 1. X, T and W must be real, full double arrays;
+%   T must hold three values per column, each index selecting a column of
+%   X, and W at least one weight per triplet (W is not read when T or X is
+%   empty). Inputs that break these rules raise an error with identifier
 %   triplet_rank1_sum:<reason> and nothing is computed.
 %
 %   Example:
