@@ -58,9 +58,10 @@ Description: Fifteen compiled functions (MEX files) that carry the inner loops o
  rank-one gradient sums over pairs and triplets, a stochastic metric update
  through BLAS, per-column k-smallest selection, overshoot sums and bin totals.
  Each fixes its order of floating-point operations, so results are the same bits
- on every call and machine, and rejects wrong inputs with an error before
- computing anything.
+ on every call and machine (the update through BLAS follows its BLAS), and
+ rejects wrong inputs with an error before computing anything.
 License: see COPYING
+Depends: octave (>= 7.0.0)
 SystemRequirements: a C++17 compiler (g++), GNU make, mkoctfile with Octave's
  headers (Debian: liboctave-dev), BLAS with 32-bit integers (Debian:
  libopenblas-dev or libblas-dev)

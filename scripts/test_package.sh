@@ -27,8 +27,8 @@ octave=(octave-cli --no-init-file --no-site-file --no-history --quiet)
 echo "== pkg install $(basename "$tarball")"
 "${octave[@]}" --eval "$setup pkg('install', '$tarball'); pkg('list');"
 
-echo "== The installed package in a new Octave: help k_lowest"
-"${octave[@]}" --eval "$setup pkg('load', 'metric_kernels'); help k_lowest"
+echo "== The installed package in a new Octave: pkg describe, help k_lowest"
+"${octave[@]}" --eval "$setup pkg('describe', 'metric_kernels'); pkg('load', 'metric_kernels'); help k_lowest"
 
 # Each test file in a new Octave of its own, as ctest runs them against the build.
 echo "== Tests against the installed package"

@@ -28,8 +28,16 @@ root = fileparts(fileparts(mfilename('fullpath')));
 if nargin < 1
   output_folder = fullfile(root, 'build', 'mex');
 end
-[~, largest_array] = computer();
-wide = largest_array > 2^32;
+in_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
+% A 64-bit host: MATLAB names its platform PCWIN64, GLNXA64, MACI64 or MACA64 (32-bit Windows
+% PCWIN); Octave gives the architecture it was built for, x86_64-w64-mingw32 or
+% i686-w64-mingw32 say. (Octave's largest array size follows its index width, not this.)
+if in_octave
+  architecture = computer();
+  wide = strncmp(architecture, 'x86_64', 6) || strncmp(architecture, 'aarch64', 7);
+else
+  wide = ~isempty(strfind(computer(), '64'));
+end
 if nargin < 2
   if ~ispc()
     platform = 'linux';
@@ -42,7 +50,6 @@ end
 if ~exist(output_folder, 'dir')
   mkdir(output_folder);
 end
-in_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 kernels = listed_kernels(fullfile(root, 'kernels.list'), platform);
 
 % GCC's flags (CXXFLAGS, LDFLAGS) and those of Microsoft's compiler (COMPFLAGS); each
@@ -50,6 +57,14 @@ kernels = listed_kernels(fullfile(root, 'kernels.list'), platform);
 gcc_flags = '-std=c++17 -ffp-contract=off -fno-fast-math';
 gcc_link_flags = '';
 msvc_flags = '/std:c++17 /fp:precise';
+if in_octave && ~ispc()
+  % Only mexFunction exported, as MATLAB's mex does of itself: a kernel whose other symbols
+  % were global would bind to those of a kernel loaded before it, and could not be reloaded.
+  gcc_flags = [gcc_flags ' -fvisibility=hidden -fvisibility-inlines-hidden'];
+  if ~ismac()
+    gcc_link_flags = ['-Wl,--version-script=' fullfile(root, 'cmake', 'mexfunction.map')];
+  end
+end
 if ispc()
   gcc_flags = [gcc_flags ' -Wa,-muse-unaligned-vector-move'];
   gcc_link_flags = '-static-libgcc -static-libstdc++';
