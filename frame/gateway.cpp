@@ -39,13 +39,13 @@ void format_message(char* out, std::size_t size, const char* format, std::va_lis
     }
     // One conversion: %[flags][width][.precision][length]conversion.
     const char* start = p++;
-    const std::size_t spec = std::strspn(p, "-+ #0123456789.");
-    const std::size_t length = std::strspn(p + spec, "hlzjt");
-    const char conversion = p[spec + length];
+    const std::size_t flags_width = std::strspn(p, "-+ #0123456789.");
+    const std::size_t length = std::strspn(p + flags_width, "hlzjt");
+    const char conversion = p[flags_width + length];
     if (conversion == '\0') {
       break;
     }
-    p += spec + length + 1;
+    p += flags_width + length + 1;
     char piece_format[32];
     const std::size_t piece_length = static_cast<std::size_t>(p - start);
     if (piece_length >= sizeof piece_format) {
@@ -53,7 +53,7 @@ void format_message(char* out, std::size_t size, const char* format, std::va_lis
     }
     std::memcpy(piece_format, start, piece_length);
     piece_format[piece_length] = '\0';
-    const char* modifier = start + 1 + spec;  // the length modifier, `length` characters
+    const char* modifier = start + 1 + flags_width;  // the length modifier, `length` characters
     char piece[512];
     int written = 0;
     if (conversion == '%') {
