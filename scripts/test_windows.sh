@@ -34,7 +34,17 @@ for target in win64:x64 win32:x86; do
   cmake -S . -B "$folder" -DCMAKE_TOOLCHAIN_FILE=cmake/windows-${target#*:}.cmake \
     -DKERNELS_WERROR=ON -DKERNELS_LINUX_BUILD="$linux_build"
   cmake --build "$folder" -j "$jobs"
+  # One Wine server for the whole test run: made persistent once the prefix exists, so that no
+  # test starts while the server of the previous one is on its way out, and stopped after the
+  # last test (or when the script stops early).
+  loader=$(sed -n 's/^KERNELS_WINE:FILEPATH=//p' "$folder/CMakeCache.txt")
+  export WINEPREFIX=$PWD/$folder/wine
+  tests/wine_run.sh "$loader" "$WINEPREFIX" ""
+  wineserver -p
+  trap 'wineserver -k || true' EXIT
   ctest --test-dir "$folder" --output-on-failure -j "$jobs"
-  # The Wine server of the build's prefix ends a few seconds after its last program.
-  WINEPREFIX=$PWD/$folder/wine wineserver -w
+  wineserver -k
+  wineserver -w
+  trap - EXIT
+  unset WINEPREFIX
 done

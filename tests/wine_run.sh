@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine for the tests of a Windows build:
-#   wine_run.sh <wine loader> <prefix folder> <dll folders, colon-separated> <program> [args...]
+#   wine_run.sh <wine loader> <prefix folder> <dll folders, colon-separated> [program [args...]]
 # The prefix (Wine's C: drive and registry) is made on first use, without a display and
 # without offering to install Mono or Gecko; several tests starting at once wait for the one
-# that makes it. The program finds its DLLs in the given folders (WINEPATH). Wine's own
+# that makes it. Without a program, the prefix is only made (scripts/test_windows.sh does
+# that before it starts the prefix's Wine server for the whole test run). The program finds its DLLs in the given folders (WINEPATH). Wine's own
 # diagnostics are silenced, so the output is the program's.
 set -euo pipefail
 loader=$1
@@ -29,4 +30,6 @@ if [ ! -e "$prefix/.kernels-ready" ]; then
   ) 9>"$prefix.lock"
 fi
 
-exec "$loader" "$@"
+if [ $# -gt 0 ]; then
+  exec "$loader" "$@"
+fi
