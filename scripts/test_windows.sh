@@ -36,12 +36,15 @@ for target in win64:x64 win32:x86; do
   cmake --build "$folder" -j "$jobs"
   # One Wine server for the whole test run: made persistent once the prefix exists, so that no
   # test starts while the server of the previous one is on its way out, and stopped after the
-  # last test (or when the script stops early).
+  # last test (or when the script stops early). Wine's own system processes, which live as long
+  # as the server, start here, outside the tests: started by a test, they would hold its output
+  # pipe open, and ctest would wait for them until its time-out.
   loader=$(sed -n 's/^KERNELS_WINE:FILEPATH=//p' "$folder/CMakeCache.txt")
   export WINEPREFIX=$PWD/$folder/wine
   tests/wine_run.sh "$loader" "$WINEPREFIX" ""
   wineserver -p
   trap 'wineserver -k || true' EXIT
+  tests/wine_run.sh "$loader" "$WINEPREFIX" "" wineboot </dev/null >/dev/null 2>&1
   ctest --test-dir "$folder" --output-on-failure -j "$jobs"
   wineserver -k
   wineserver -w
