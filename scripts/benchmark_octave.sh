@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build="${1:-build}"
 repeats="${2:-5}"
 
-scripts/install_dependencies.sh
+scripts/install_dependencies.sh demo
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build"
 fi

@@ -1,54 +1,90 @@
 #!/usr/bin/env bash
-# Installs what building and testing the kernels needs on Debian: the compiler and CMake, GNU
-# Octave with its headers, GoogleTest, Google Benchmark, OpenBLAS with 32-bit and with 64-bit
-# integers, clang-format, clang with libFuzzer, and gnuplot with fonts and Ghostscript, with
-# which Octave draws the examples' PNG pictures without a display; for the Windows builds the
-# mingw-w64 cross compilers (win32 thread model) and Wine for 64-bit and 32-bit programs (wine32
-# from the i386 architecture, which is added). Run as root it installs what is missing with
-# apt-get; otherwise it prints the lines to run and fails.
+# Installs on Debian what the named groups of work need:
+#   scripts/install_dependencies.sh GROUP...
+#   demo      the compiler and CMake, GNU Octave with its headers, OpenBLAS, and gnuplot with
+#             fonts and Ghostscript, with which Octave draws the examples' PNG pictures without a
+#             display; GoogleTest and OpenBLAS with 64-bit integers too, since a build folder
+#             configured with CMake's defaults (build/) also builds the test host and its tests
+#   tests     Google Benchmark, clang-format, and clang with libFuzzer for the fuzz build
+#   windows   the mingw-w64 cross compilers (win32 thread model) and Wine for 64-bit and 32-bit
+#             programs (wine32 from the i386 architecture, which is added)
+#   arm64     the aarch64 cross compiler, qemu-user to run its programs, and OpenBLAS of the
+#             arm64 architecture, which is added
+#   fashion   the Fashion-MNIST data set (scripts/fashion_demo.sh)
+#   parallel  Octave's parallel package, optional, for the learner's workers option
+#   all       every group (scripts/run_tests.sh)
+# Every group but demo builds on demo, whose packages are always included. Run as root it
+# installs what is missing with apt-get; otherwise it prints the lines to run and fails.
 set -euo pipefail
 
-packages=(
-  g++ make cmake
-  octave liboctave-dev
-  libgtest-dev libbenchmark-dev
-  libopenblas-dev libopenblas64-dev
-  clang-format
-  clang libclang-rt-14-dev
-  gnuplot-nox fonts-freefont-otf ghostscript
-  g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64 wine32:i386
+declare -A group_packages=(
+  [demo]="g++ make cmake octave liboctave-dev libopenblas-dev gnuplot-nox fonts-freefont-otf
+    ghostscript libgtest-dev libopenblas64-dev"
+  [tests]="libbenchmark-dev clang-format clang libclang-rt-14-dev"
+  [windows]="g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64 wine32:i386"
+  [arm64]="g++-aarch64-linux-gnu qemu-user libopenblas-dev:arm64"
+  [fashion]="dataset-fashion-mnist"
+  [parallel]="octave-parallel"
 )
+group_order=(demo tests windows arm64 fashion parallel)
+
+if [ $# -eq 0 ]; then
+  echo "Usage: $0 GROUP... (groups: ${group_order[*]} all)" >&2
+  exit 2
+fi
+groups=(demo)
+for group in "$@"; do
+  if [ "$group" = all ]; then
+    groups+=("${group_order[@]}")
+  elif [ -n "${group_packages[$group]+set}" ]; then
+    groups+=("$group")
+  else
+    echo "$0: unknown group '$group' (groups: ${group_order[*]} all)" >&2
+    exit 2
+  fi
+done
 
 missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
+for group in "${groups[@]}"; do
+  for package in ${group_packages[$group]}; do
+    if [[ " ${missing[*]} " == *" $package "* ]]; then
+      continue
+    fi
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-# wine32 is a package of the i386 architecture.
-add_i386=false
-if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  add_i386=true
-fi
+# Packages of another architecture (wine32:i386, libopenblas-dev:arm64) need it added first.
+new_architectures=()
+for package in "${missing[@]}"; do
+  if [[ "$package" == *:* ]]; then
+    architecture=${package##*:}
+    if ! dpkg --print-foreign-architectures | grep -qx "$architecture" &&
+      [[ " ${new_architectures[*]} " != *" $architecture "* ]]; then
+      new_architectures+=("$architecture")
+    fi
+  fi
+done
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages. Install them as root with:" >&2
-  if $add_i386; then
-    echo "  dpkg --add-architecture i386" >&2
-  fi
+  for architecture in "${new_architectures[@]}"; do
+    echo "  dpkg --add-architecture $architecture" >&2
+  done
   echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-if $add_i386; then
-  dpkg --add-architecture i386
-fi
+for architecture in "${new_architectures[@]}"; do
+  dpkg --add-architecture "$architecture"
+done
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -45,34 +45,22 @@ for source_folder in frame $source_folders; do
 done
 
 date=$(git log -1 --format=%cs 2>/dev/null || date +%Y-%m-%d)
+# Octave's pkg joins a continuation line to the one before with a space and keeps the line's
+# own leading blank, so every field is written on one line.
 cat > "$package/DESCRIPTION" <<EOF
 Name: $name
 Version: $version
 Date: $date
-Author: The metric_kernels maintainers
+Author: The metric_kernels authors
 Maintainer: The metric_kernels maintainers
 Title: Metric-learning kernels
-Description: Fifteen compiled functions (MEX files) that carry the inner loops of
- metric learning: squared distances of indexed column pairs (in full, or stopped
- early past a bound), the smoothed hinge loss with its slopes and weights,
- rank-one gradient sums over pairs and triplets, a stochastic metric update
- through BLAS, per-column k-smallest selection, overshoot sums and bin totals.
- Each fixes its order of floating-point operations, so results are the same bits
- on every call and machine (the update through BLAS follows its BLAS), and
- rejects wrong inputs with an error before computing anything.
-License: see COPYING
+Description: Fifteen compiled functions (MEX files) that carry the inner loops of metric learning: squared distances of indexed column pairs (in full, or stopped early past a bound), the smoothed hinge loss with its slopes and weights, rank-one gradient sums over pairs and triplets, a stochastic metric update through BLAS, per-column k-smallest selection, overshoot sums and bin totals. Each fixes its order of floating-point operations, so results are the same bits on every call and machine (the update through BLAS follows its BLAS), and rejects wrong inputs with an error before computing anything.
+License: BSD-3-Clause (see COPYING)
 Depends: octave (>= 7.0.0)
-SystemRequirements: a C++17 compiler (g++), GNU make, mkoctfile with Octave's
- headers (Debian: liboctave-dev), BLAS with 32-bit integers (Debian:
- libopenblas-dev or libblas-dev)
+SystemRequirements: a C++17 compiler (g++), GNU make, mkoctfile with Octave's headers (Debian: liboctave-dev), BLAS with 32-bit integers (Debian: libopenblas-dev or libblas-dev)
 EOF
 
-cat > "$package/COPYING" <<EOF
-Copyright (C) ${date%%-*} The metric_kernels maintainers.
-
-No license has been chosen for this package yet: until the maintainers choose one,
-all rights are reserved.
-EOF
+cp LICENSE "$package/COPYING"
 
 # INDEX: the headings and functions of Contents.m.
 {

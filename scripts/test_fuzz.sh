@@ -15,7 +15,7 @@ build=$(realpath -m "${1:-build-fuzz}")
 seconds=${KERNELS_FUZZ_SECONDS:-10}
 jobs=$(nproc)
 
-scripts/install_dependencies.sh
+scripts/install_dependencies.sh tests
 for tool in clang clang++; do
   if ! command -v "$tool" > /dev/null; then
     echo "The fuzz build needs $tool: apt-get install clang libclang-rt-dev" >&2

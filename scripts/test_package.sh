@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/install_dependencies.sh
+scripts/install_dependencies.sh demo
 build=${1:-build-package}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)

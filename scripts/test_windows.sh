@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install_dependencies.sh
+scripts/install_dependencies.sh tests windows
 jobs=${JOBS:-$(nproc)}
 
 linux_build=${1:-build}

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install_dependencies.sh
+scripts/install_dependencies.sh demo
 cmake -S . -B build
 cmake --build build -j "$(nproc)"
 mkdir -p build/wine_demo

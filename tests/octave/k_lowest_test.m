@@ -13,6 +13,10 @@
 %!test
 %! [v, r] = k_lowest ([2; 1; 2; 2], 2);
 %! assert ([v, r], [1 2; 2 1]);
+%!test
+%! % The example of the help text: row 1 is pushed out, row 3 never enters.
+%! [v, r] = k_lowest ([3; 3; 3; 1], 2);
+%! assert ([v, r], [1 4; 3 2]);
 
 ## k is the first element of input 2, truncated; one output is fine.
 %!assert (k_lowest (A, [2.9 7 9]), [3 0; 3 1])

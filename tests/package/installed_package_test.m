@@ -48,3 +48,14 @@
 %! for i = 1:rows (calls)
 %!   assert (calls{i, 2}, calls{i, 3});
 %! endfor
+
+%!test
+%! % DESCRIPTION as pkg read it: the license, no doubled blank where pkg joins lines; COPYING.
+%! entry = pkg ('list', 'metric_kernels'){1};
+%! assert (entry.license, 'BSD-3-Clause (see COPYING)');
+%! for field = {'description', 'systemrequirements', 'author', 'title'}
+%!   assert (isempty (strfind (entry.(field{1}), '  ')), field{1});
+%! endfor
+%! copying = fileread (fullfile (entry.dir, 'packinfo', 'COPYING'));
+%! head = "BSD 3-Clause License\n\nCopyright (c) 2026, the metric_kernels authors\n";
+%! assert (strncmp (copying, head, numel (head)));

@@ -2,11 +2,11 @@
 %
 % Pair distances
 %   pair_sqnorms            - Squared Euclidean distances of indexed column pairs.
-%   pair_sqnorms_capped     - Squared distances of indexed column pairs, stopped past a bound.
+%   pair_sqnorms_capped     - Squared distances of column pairs, stopped past a bound.
 %
 % Smoothed hinge loss
 %   margin_loss             - Smoothed hinge loss of given margins.
-%   margin_loss_split       - Smoothed hinge loss of given margins, with weights and slopes.
+%   margin_loss_split       - Smoothed hinge loss of margins, with weights and slopes.
 %   margin_loss_slopes      - Smoothed hinge loss of given margins, with weights.
 %   pair_margin_loss        - Smoothed hinge loss of pair distances minus thresholds.
 %   pair_margin_loss_slopes - Pair hinge loss with grouped weights and slopes.
@@ -21,8 +21,8 @@
 %
 % Selection and accumulation
 %   k_lowest                - The k smallest values of every column, with their rows.
-%   overshoot_columnwise    - Sums of the amounts by which values exceed anchors, column by column.
-%   overshoot_anchorwise    - Sums of the amounts by which values exceed anchors, anchor by anchor.
+%   overshoot_columnwise    - Summed excess of values over anchors, column by column.
+%   overshoot_anchorwise    - Summed excess of values over anchors, anchor by anchor.
 %   bin_totals              - Sums of values into bins.
 %
 % Every function takes double arrays whose columns are points, with 1-based indices, and

@@ -1,4 +1,5 @@
 %K_LOWEST The k smallest values of every column, with their rows.
+%
 %   [V, R] = K_LOWEST(A, K) returns, for an M x N data matrix A and a
 %   selection size K, the K x N matrix V whose column c holds the K
 %   smallest values of A(:, c) in ascending order, and the K x N matrix R
@@ -6,12 +7,16 @@
 %   input, truncated toward zero.
 %
 %   Values enter a column's selection one at a time in row order, and only
-%   when strictly below the K-th value kept so far. So among equal values
-%   competing for the last places the rows met first stay selected, while
-%   a run of equal values that is kept stands in descending row order
-%   (for K = 2 and a column 3, 3, 3: values 3, 3 with rows 2, 1). -0 and
-%   +0 are equal and each keeps its sign. +Inf and NaN never enter (-Inf
-%   does): slots that receive no value hold Inf with row 0, also when K > M.
+%   when strictly below the K-th value kept so far; one that enters goes
+%   before every kept value equal to it, and the value in the last place
+%   drops out. So [V, R] = K_LOWEST([3; 3; 3; 1], 2) gives V = [1; 3] and
+%   R = [4; 2]: rows 1 and 2 enter, row 2 before row 1; row 3 is not below
+%   the second value kept and stays out; row 4 enters first and pushes out
+%   row 1, the last. A run of equal values that is kept thus stands in
+%   descending row order (for K = 2 and a column 3, 3, 3: values 3, 3 with
+%   rows 2, 1). -0 and +0 are equal and each keeps its sign. +Inf and NaN
+%   never enter (-Inf does): slots that receive no value hold Inf with
+%   row 0, also when K > M.
 %
 %   A must be a real, full double array and K a non-empty real double
 %   whose integer part is a count of 0 or more; inputs that break these

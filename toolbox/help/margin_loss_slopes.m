@@ -1,4 +1,5 @@
 %MARGIN_LOSS_SLOPES Smoothed hinge loss of given margins, with weights.
+%
 %   [L, W] = MARGIN_LOSS_SLOPES(M) returns the smoothed hinge loss L of the
 %   margins, as MARGIN_LOSS sums it, and the N x 1 column W of their
 %   weights, the negated slopes of the loss:

@@ -1,4 +1,5 @@
-%MARGIN_LOSS_SPLIT Smoothed hinge loss of given margins, with weights and slopes.
+%MARGIN_LOSS_SPLIT Smoothed hinge loss of margins, with weights and slopes.
+%
 %   [L, W, S] = MARGIN_LOSS_SPLIT(M) returns the smoothed hinge loss L of the
 %   margins, as MARGIN_LOSS sums it, with the weight W(i) and the slope S(i)
 %   of each margin as N x 1 columns:

@@ -1,4 +1,4 @@
-%OVERSHOOT_ANCHORWISE Sums of the amounts by which values exceed anchors, anchor by anchor.
+%OVERSHOOT_ANCHORWISE Summed excess of values over anchors, anchor by anchor.
 %   T = OVERSHOOT_ANCHORWISE(A, B, ROWS) returns, for an anchor matrix A
 %   (M_A x N), a list ROWS of L 1-based rows of A and a value matrix B
 %   (M_B x L, any M_B), the 1 x N row T with

@@ -1,4 +1,4 @@
-%OVERSHOOT_COLUMNWISE Sums of the amounts by which values exceed anchors, column by column.
+%OVERSHOOT_COLUMNWISE Summed excess of values over anchors, column by column.
 %   T = OVERSHOOT_COLUMNWISE(A, B, ROWS) returns, for an anchor matrix A
 %   (M_A x N), a value matrix B (M_B x N, any M_B) and a list ROWS of
 %   1-based rows of A, the 1 x N row T with

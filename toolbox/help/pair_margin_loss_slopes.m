@@ -1,4 +1,5 @@
 %PAIR_MARGIN_LOSS_SLOPES Pair hinge loss with grouped weights and slopes.
+%
 %   [L, W, S] = PAIR_MARGIN_LOSS_SLOPES(X, P, T, G, C, K) returns the loss L
 %   of PAIR_MARGIN_LOSS(X, P, T), bit for bit the same, and two
 %   NP x K matrices, NP being the number of pairs (columns of P):

@@ -1,4 +1,4 @@
-%PAIR_SQNORMS_CAPPED Squared distances of indexed column pairs, stopped past a bound.
+%PAIR_SQNORMS_CAPPED Squared distances of column pairs, stopped past a bound.
 %   D = PAIR_SQNORMS_CAPPED(X, P, T) returns, for a data matrix X whose
 %   columns are points, a 2 x K pair matrix P of 1-based column indices of X
 %   and K thresholds T, the K x 1 vector D of the squared distances between
