@@ -181,8 +181,8 @@ Index dimension(std::size_t size) {
                                                                 : static_cast<Index>(size);
 }
 
-// The subtrahend and truncation range of an index of the form into 1..limit: x - 0.0 into
-// 1..limit, or x - 1.0 into 0..limit-1.
+// An index x into 1..limit as its form tests it: x - shift must truncate into lo..hi, which is
+// trunc(x) in 1..limit for the 1-based form, trunc(x - 1.0) in 0..limit-1 for the shifted one.
 struct IndexRange {
   double shift;
   Index lo;
