@@ -43,40 +43,43 @@ T converted(double x) {
   }
 }
 
-template <typename T>
-void store_as(unsigned char* data, const std::vector<double>& values) {
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const T v = converted<T>(values[i]);
-    std::memcpy(data + i * sizeof(T), &v, sizeof(T));
+// Calls `numeric` with a value of the type one element of the class is stored as (characters
+// as UTF-16 code units, logicals as bytes), or `other` for a class without numeric storage.
+template <typename Numeric, typename Other>
+auto with_element_type(mxClassID class_id, Numeric numeric, Other other) {
+  switch (class_id) {
+    case mxDOUBLE_CLASS:
+      return numeric(double{});
+    case mxSINGLE_CLASS:
+      return numeric(float{});
+    case mxINT8_CLASS:
+      return numeric(std::int8_t{});
+    case mxUINT8_CLASS:
+    case mxLOGICAL_CLASS:
+      return numeric(std::uint8_t{});
+    case mxINT16_CLASS:
+      return numeric(std::int16_t{});
+    case mxUINT16_CLASS:
+    case mxCHAR_CLASS:
+      return numeric(std::uint16_t{});
+    case mxINT32_CLASS:
+      return numeric(std::int32_t{});
+    case mxUINT32_CLASS:
+      return numeric(std::uint32_t{});
+    case mxINT64_CLASS:
+      return numeric(std::int64_t{});
+    case mxUINT64_CLASS:
+      return numeric(std::uint64_t{});
+    default:
+      return other();
   }
-}
-
-template <typename T>
-double load_as(const unsigned char* data) {
-  T v;
-  std::memcpy(&v, data, sizeof(T));
-  return static_cast<double>(v);
 }
 
 }  // namespace
 
 std::size_t element_size(mxClassID class_id) {
-  switch (class_id) {
-    case mxDOUBLE_CLASS:
-    case mxINT64_CLASS:
-    case mxUINT64_CLASS:
-      return 8;
-    case mxSINGLE_CLASS:
-    case mxINT32_CLASS:
-    case mxUINT32_CLASS:
-      return 4;
-    case mxINT16_CLASS:
-    case mxUINT16_CLASS:
-    case mxCHAR_CLASS:
-      return 2;
-    default:
-      return 1;
-  }
+  return with_element_type(
+      class_id, [](auto element) { return sizeof element; }, [] { return std::size_t{1}; });
 }
 
 std::unique_ptr<unsigned char[]> storage(mxClassID class_id, std::size_t stored) {
@@ -92,78 +95,29 @@ std::unique_ptr<unsigned char[]> storage(mxClassID class_id, std::size_t stored)
 }
 
 void store_values(mxClassID class_id, unsigned char* data, const std::vector<double>& values) {
-  switch (class_id) {
-    case mxDOUBLE_CLASS:
-      store_as<double>(data, values);
-      break;
-    case mxSINGLE_CLASS:
-      store_as<float>(data, values);
-      break;
-    case mxINT8_CLASS:
-      store_as<std::int8_t>(data, values);
-      break;
-    case mxUINT8_CLASS:
-      store_as<std::uint8_t>(data, values);
-      break;
-    case mxINT16_CLASS:
-      store_as<std::int16_t>(data, values);
-      break;
-    case mxUINT16_CLASS:
-    case mxCHAR_CLASS:
-      store_as<std::uint16_t>(data, values);
-      break;
-    case mxINT32_CLASS:
-      store_as<std::int32_t>(data, values);
-      break;
-    case mxUINT32_CLASS:
-      store_as<std::uint32_t>(data, values);
-      break;
-    case mxINT64_CLASS:
-      store_as<std::int64_t>(data, values);
-      break;
-    case mxUINT64_CLASS:
-      store_as<std::uint64_t>(data, values);
-      break;
-    case mxLOGICAL_CLASS:
-      store_as<std::uint8_t>(data, values);
-      break;
-    default:
-      throw std::invalid_argument("test host: class without numeric storage");
-  }
+  with_element_type(
+      class_id,
+      [&](auto element) {
+        using T = decltype(element);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          const T v = converted<T>(values[i]);
+          std::memcpy(data + i * sizeof(T), &v, sizeof(T));
+        }
+      },
+      [] { throw std::invalid_argument("test host: class without numeric storage"); });
 }
 
 double first_value(const test_host_array& a) {
   if (a.stored == 0 || !a.real) {
     return 0.0;
   }
-  const unsigned char* d = a.real.get();
-  switch (a.class_id) {
-    case mxDOUBLE_CLASS:
-      return load_as<double>(d);
-    case mxSINGLE_CLASS:
-      return load_as<float>(d);
-    case mxINT8_CLASS:
-      return load_as<std::int8_t>(d);
-    case mxUINT8_CLASS:
-      return load_as<std::uint8_t>(d);
-    case mxINT16_CLASS:
-      return load_as<std::int16_t>(d);
-    case mxUINT16_CLASS:
-    case mxCHAR_CLASS:
-      return load_as<std::uint16_t>(d);
-    case mxINT32_CLASS:
-      return load_as<std::int32_t>(d);
-    case mxUINT32_CLASS:
-      return load_as<std::uint32_t>(d);
-    case mxINT64_CLASS:
-      return load_as<std::int64_t>(d);
-    case mxUINT64_CLASS:
-      return load_as<std::uint64_t>(d);
-    case mxLOGICAL_CLASS:
-      return load_as<std::uint8_t>(d);
-    default:
-      return 0.0;
-  }
+  return with_element_type(
+      a.class_id,
+      [&](auto element) {
+        std::memcpy(&element, a.real.get(), sizeof element);
+        return static_cast<double>(element);
+      },
+      [] { return 0.0; });
 }
 
 mxArray* new_array(mxClassID class_id, std::size_t rows, std::size_t cols,
