@@ -1,7 +1,6 @@
 // S = link_rank1_sum(X, pair_matrix, weights): the sum over index pairs (i, j) of
 // v_i * (x_i - x_j)(x_i - x_j)', as a 1 x M*M row.
 #include "assembly/link_rank1_sum.h"
-#include "assembly/point_weights.h"
 #include "frame/gateway.h"
 #include "frame/scratch.h"
 
@@ -15,12 +14,10 @@ void body(frame::Call& call) {
   const frame::Matrix weights = call.doubles(3, "point weights");
   const frame::Index M = X.rows;
   const frame::Index K = pairs.cols;
-  const frame::Index values = call.product(2, K, "pair matrix");
-  call.require_elements(pairs, 2, "pair matrix", values);
-  call.require_shifted_indices(pairs.data, values, 2, "pair matrix", X.cols);
+  call.require_pair_matrix(pairs, X.cols, frame::IndexForm::shifted);
   if (M > 0) {
     // The weights are read only when there are rows to sum over.
-    assembly::require_point_weights(call, pairs.data, K, 2, 2, "pair matrix", X.cols, weights, 3);
+    call.require_point_weights(pairs, K, 2, X.cols, weights);
   }
   double* S = call.create_output(0, 1, call.product(M, M, "rank-one sum"));
   const frame::Path path = frame::fastest_path();

@@ -1,7 +1,6 @@
 // s = link_scaled_sqnorms(X, I, J, weights): for every pair p the squared distance of columns
 // I(p) and J(p) of X, each term scaled by the point weight of I(p), as a K x 1 column.
 #include "assembly/link_scaled_sqnorms.h"
-#include "assembly/point_weights.h"
 #include "frame/gateway.h"
 #include "frame/scratch.h"
 
@@ -22,12 +21,11 @@ void body(frame::Call& call) {
   const frame::Matrix weights = call.doubles(4, "point weights");
   const frame::Index M = X.rows;
   const frame::Index K = I.elements;
-  call.require_shifted_indices(I.data, K, 2, "first index vector", X.cols);
-  call.require_shifted_indices(J.data, K, 3, "second index vector", X.cols);
+  call.require_indices(I, K, X.cols, frame::IndexForm::shifted);
+  call.require_indices(J, K, X.cols, frame::IndexForm::shifted);
   if (M > 0) {
     // The weights are read only when there are rows to sum over.
-    assembly::require_point_weights(call, I.data, K, 1, 2, "first index vector", X.cols, weights,
-                                    4);
+    call.require_point_weights(I, K, 1, X.cols, weights);
   }
   double* s = call.create_output(0, K, 1);
   const frame::Scratch difference(M);

@@ -15,12 +15,10 @@ void body(frame::Call& call) {
   const frame::Matrix weights = call.doubles(3, "triplet weights");
   const frame::Index M = X.rows;
   const frame::Index T = triplets.cols;
-  const frame::Index values = call.product(3, T, "triplet array");
-  call.require_elements(triplets, 2, "triplet array", values);
-  call.require_shifted_indices(triplets.data, values, 2, "triplet array", X.cols);
+  call.require_triplet_array(triplets, X.cols, frame::IndexForm::shifted);
   if (M > 0) {
     // The weights are read only when there are rows to sum over.
-    call.require_elements(weights, 3, "triplet weights", T);
+    call.require_elements(weights, T);
   }
   double* S = call.create_output(0, 1, call.product(M, M, "rank-one sum"));
   const frame::Path path = frame::fastest_path();

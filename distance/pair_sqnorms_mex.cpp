@@ -8,7 +8,7 @@ constexpr frame::Kernel kKernel{"pair_sqnorms", 2, "Exactly Two input arguments 
 
 void body(frame::Call& call) {
   const frame::Matrix X = call.doubles(1, "data matrix");
-  const frame::Matrix P = call.pair_matrix(2, X.cols);
+  const frame::Matrix P = call.pair_matrix(2, X.cols, frame::IndexForm::one_based);
   const frame::Index K = P.cols;
   double* D = call.create_output(0, K, 1);
   distance::pair_sqnorms(frame::fastest_path(), X.data, X.rows, X.cols, P.data, K, D);

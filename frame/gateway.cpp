@@ -133,10 +133,8 @@ int provided_slots(int nlhs) { return nlhs > 1 ? nlhs : 1; }
 
 }  // namespace
 
-Call::Call(const Kernel& kernel, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
-    : kernel_(kernel), nlhs_(nlhs), plhs_(plhs), prhs_(prhs) {
-  (void)nrhs;  // run() has checked it against kernel.inputs
-}
+Call::Call(const Kernel& kernel, int nlhs, mxArray* plhs[], const mxArray* prhs[])
+    : kernel_(kernel), nlhs_(nlhs), plhs_(plhs), prhs_(prhs) {}
 
 void Call::reject(const char* reason, const char* format, ...) const {
   Rejection rejection;
@@ -144,6 +142,29 @@ void Call::reject(const char* reason, const char* format, ...) const {
   va_start(args, format);
   set_failure(rejection.failure, kernel_, reason, format, args);
   va_end(args);
+  throw rejection;
+}
+
+void Call::reject_index(const Matrix& m, Index offset, Index limit) const {
+  reject_index(m, offset, limit, "%s", "");
+}
+
+void Call::reject_index(const Matrix& m, Index offset, Index limit, const char* clause, ...) const {
+  Rejection rejection;
+  Failure& failure = rejection.failure;
+  set_failure(failure, kernel_, "indexOutOfRange",
+              "Input %d (%s) element %lld is %g, not an index in 1..%lld", m.position, m.what,
+              static_cast<long long>(offset + 1), m.data[offset], static_cast<long long>(limit));
+  const std::size_t used = std::strlen(failure.message);
+  std::va_list args;
+  va_start(args, clause);
+  format_message(failure.message + used, sizeof failure.message - used, clause, args);
+  va_end(args);
+  const std::size_t end = std::strlen(failure.message);
+  if (end + 1 < sizeof failure.message) {
+    failure.message[end] = '.';
+    failure.message[end + 1] = '\0';
+  }
   throw rejection;
 }
 
@@ -158,6 +179,18 @@ constexpr Index kUnrepresentable = std::numeric_limits<Index>::max();
 Index dimension(std::size_t size) {
   return std::uint64_t{size} >= std::uint64_t{kUnrepresentable} ? kUnrepresentable
                                                                 : static_cast<Index>(size);
+}
+
+// An index x into 1..limit as its form tests it: x - shift must truncate into lo..hi, which is
+// trunc(x) in 1..limit for the 1-based form, trunc(x - 1.0) in 0..limit-1 for the shifted one.
+struct IndexRange {
+  double shift;
+  Index lo;
+  Index hi;
+};
+
+IndexRange index_range(IndexForm form, Index limit) {
+  return form == IndexForm::one_based ? IndexRange{0.0, 1, limit} : IndexRange{1.0, 0, limit - 1};
 }
 
 }  // namespace
@@ -178,52 +211,72 @@ Matrix Call::doubles(int position, const char* what) const {
     reject("tooLarge", "Input %d (%s) has more rows, columns or elements than can be addressed.",
            position, what);
   }
-  return Matrix{mxGetPr(array), s.rows, s.cols, s.elements};
+  return Matrix{mxGetPr(array), s.rows, s.cols, s.elements, position, what};
 }
 
-void Call::require_elements(const Matrix& m, int position, const char* what, Index needed) const {
+void Call::require_elements(const Matrix& m, Index needed) const {
   if (m.elements < needed) {
-    reject("tooFewElements", "Input %d (%s) holds %lld values; %lld are needed.", position, what,
-           static_cast<long long>(m.elements), static_cast<long long>(needed));
+    reject("tooFewElements", "Input %d (%s) holds %lld values; %lld are needed.", m.position,
+           m.what, static_cast<long long>(m.elements), static_cast<long long>(needed));
   }
 }
 
-void Call::require_indices(const double* values, Index count, int position, const char* what,
-                           Index limit) const {
+void Call::require_indices(const Matrix& m, Index count, Index limit, IndexForm form) const {
+  const IndexRange r = index_range(form, limit);
   // One pass of comparisons; only a failed one looks for the first offending value.
-  if (scan_indices(fastest_path(), values, count, 1, 0.0, truncation_bounds(1, limit)).within) {
+  if (scan_indices(fastest_path(), m.data, count, 1, r.shift, truncation_bounds(r.lo, r.hi))
+          .within) {
     return;
   }
   for (Index i = 0; i < count; ++i) {
-    if (!truncates_into(values[i], 1, limit)) {
-      reject("indexOutOfRange", "Input %d (%s) element %lld is %g, not an index in 1..%lld.",
-             position, what, static_cast<long long>(i + 1), values[i],
-             static_cast<long long>(limit));
+    if (!truncates_into(m.data[i] - r.shift, r.lo, r.hi)) {
+      reject_index(m, i, limit);
     }
   }
 }
 
-void Call::require_shifted_indices(const double* values, Index count, int position,
-                                   const char* what, Index limit) const {
-  if (scan_indices(fastest_path(), values, count, 1, 1.0, truncation_bounds(0, limit - 1)).within) {
-    return;
-  }
-  for (Index i = 0; i < count; ++i) {
-    if (!truncates_into(values[i] - 1.0, 0, limit - 1)) {
-      reject("indexOutOfRange", "Input %d (%s) element %lld is %g, not an index in 1..%lld.",
-             position, what, static_cast<long long>(i + 1), values[i],
-             static_cast<long long>(limit));
-    }
-  }
+void Call::require_index_matrix(const Matrix& m, Index height, Index columns,
+                                IndexForm form) const {
+  const Index values = product(height, m.cols, m.what);
+  require_elements(m, values);
+  require_indices(m, values, columns, form);
 }
 
-Matrix Call::pair_matrix(int position, Index columns) const {
-  const char* what = "pair matrix";
-  const Matrix P = doubles(position, what);
-  const Index values = product(2, P.cols, what);
-  require_elements(P, position, what, values);
-  require_indices(P.data, values, position, what, columns);
+void Call::require_pair_matrix(const Matrix& m, Index columns, IndexForm form) const {
+  require_index_matrix(m, 2, columns, form);
+}
+
+void Call::require_triplet_array(const Matrix& m, Index columns, IndexForm form) const {
+  require_index_matrix(m, 3, columns, form);
+}
+
+Matrix Call::pair_matrix(int position, Index columns, IndexForm form) const {
+  const Matrix P = doubles(position, "pair matrix");
+  require_pair_matrix(P, columns, form);
   return P;
+}
+
+void Call::require_point_weights(const Matrix& indices, Index count, Index stride, Index columns,
+                                 const Matrix& weights) const {
+  // One pass of comparisons that also finds the largest first index: trunc is monotonic, so
+  // trunc of the largest is the largest trunc. Only a failed pass looks value by value for the
+  // first offending one.
+  const IndexScan scan =
+      scan_indices(fastest_path(), indices.data, count, stride, 0.0, truncation_bounds(1, columns));
+  if (scan.within) {
+    require_elements(weights, count > 0 ? one_based_position(scan.largest) + 1 : 0);
+    return;
+  }
+  Index needed = 0;
+  for (Index i = 0; i < count; ++i) {
+    const double x = indices.data[i * stride];
+    if (!truncates_into(x, 1, columns)) {
+      reject_index(indices, i * stride, columns);
+    }
+    const Index weight_count = one_based_position(x) + 1;
+    needed = weight_count > needed ? weight_count : needed;
+  }
+  require_elements(weights, needed);
 }
 
 double Call::scalar(int position, const char* what) const {
@@ -236,7 +289,16 @@ double Call::scalar(int position, const char* what) const {
 }
 
 Index Call::whole_scalar(int position, const char* what, Index lo, Index hi) const {
-  const double value = scalar(position, what);
+  return whole(scalar(position, what), position, what, lo, hi);
+}
+
+Index Call::whole_double(int position, const char* what, Index lo, Index hi) const {
+  const Matrix m = doubles(position, what);
+  require_elements(m, 1);
+  return whole(m.data[0], position, what, lo, hi);
+}
+
+Index Call::whole(double value, int position, const char* what, Index lo, Index hi) const {
   if (!truncates_into(value, lo, hi)) {
     reject("scalarOutOfRange", "Input %d (%s) is %g; its integer part must lie in %lld..%lld.",
            position, what, value, static_cast<long long>(lo), static_cast<long long>(hi));
@@ -251,18 +313,24 @@ Index Call::product(Index a, Index b, const char* what) const {
   return a * b;
 }
 
+Index Call::addressable(Index a, Index b, const char* what) const {
+  // No array may hold more doubles than this build addresses, whatever the host would try: a
+  // host that computes the bytes of a x b in a size_t of its own (Octave does) would wrap past
+  // 2^64 and hand back a small buffer.
+  const Index elements = product(a, b, what);
+  if (elements > kMaxElements) {
+    reject_too_large(what, a, b);
+  }
+  return elements;
+}
+
 void Call::reject_too_large(const char* what, Index a, Index b) const {
   reject("tooLarge", "The %s would hold %lld x %lld values, more than can be addressed.", what,
          static_cast<long long>(a), static_cast<long long>(b));
 }
 
 double* Call::create_output(int slot, Index rows, Index cols) {
-  // No array may hold more doubles than this build addresses, whatever the host would try: a
-  // host that computes the bytes of rows x cols in a size_t of its own (Octave does) would
-  // wrap past 2^64 and hand back a small buffer.
-  if (product(rows, cols, "output") > kMaxElements) {
-    reject_too_large("output", rows, cols);
-  }
+  addressable(rows, cols, "output");
   // Both sizes are at least 0 here. A host whose mwSize is narrower than the sizes accepted
   // (32 bits in a 64-bit build) must not see them cut.
   constexpr auto kLargestMwSize = static_cast<std::uintmax_t>(std::numeric_limits<mwSize>::max());
@@ -299,7 +367,7 @@ void run(const Kernel& kernel, void (*body)(Call&), int nlhs, mxArray* plhs[], i
     set_failure(failure, kernel, "notDouble", "%s", kNotDouble);
   } else {
     try {
-      Call call(kernel, nlhs, plhs, nrhs, prhs);
+      Call call(kernel, nlhs, plhs, prhs);
       body(call);
       failed = false;
     } catch (const Rejection& rejection) {

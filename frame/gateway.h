@@ -53,12 +53,19 @@ struct Rejection {
   Failure failure;
 };
 
-// A real, full double array read in place.
+// How a gateway's 1-based index x gives a 0-based position: trunc(x) - 1 (one_based_position
+// in frame/index.h) or trunc(x - 1.0) (shifted_position), as the kernel's core converts it.
+enum class IndexForm { one_based, shifted };
+
+// A real, full double array read in place, with the input position and the name it has in the
+// messages ("pair matrix"), so that every check of it names it alike.
 struct Matrix {
   const double* data;
   Index rows;
   Index cols;
   Index elements;
+  int position;      // 1-based, as the messages count inputs
+  const char* what;  // its name in the messages
 };
 
 // The dimensions of an input, whatever its class.
@@ -69,10 +76,10 @@ struct Shape {
 };
 
 // What a body sees of one call. Inputs are named by their 1-based position, as the messages
-// name them; `what` is the input's name in the messages ("pair matrix").
+// name them, and `what`, the input's name in the messages.
 class Call {
  public:
-  Call(const Kernel& kernel, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+  Call(const Kernel& kernel, int nlhs, mxArray* plhs[], const mxArray* prhs[]);
 
   // The dimensions of input `position`, read without any check of its class.
   Shape shape(int position) const;
@@ -81,22 +88,32 @@ class Call {
   // array is rejected, since its data cannot be read as that many doubles.
   Matrix doubles(int position, const char* what) const;
 
-  // Rejects `m`, input `position`, when it holds fewer than `needed` values.
-  void require_elements(const Matrix& m, int position, const char* what, Index needed) const;
+  // Rejects `m` when it holds fewer than `needed` values.
+  void require_elements(const Matrix& m, Index needed) const;
 
-  // Rejects input `position` unless every one of values[0..count) is a 1-based index whose
-  // truncation lies in 1..limit (the conversion trunc(x) - 1).
-  void require_indices(const double* values, Index count, int position, const char* what,
-                       Index limit) const;
+  // Rejects `m` unless each of its first `count` values (it holds that many) is a 1-based
+  // index into 1..limit in the given form.
+  void require_indices(const Matrix& m, Index count, Index limit, IndexForm form) const;
 
-  // Rejects input `position` unless every one of values[0..count) gives a position
-  // trunc(x - 1.0) in 0..limit-1 (the conversion formed in double first).
-  void require_shifted_indices(const double* values, Index count, int position, const char* what,
-                               Index limit) const;
+  // Rejects `m` unless it is a 2 x K pair matrix, K its column count: at least 2K values, each
+  // a 1-based column index into 1..columns in the given form.
+  void require_pair_matrix(const Matrix& m, Index columns, IndexForm form) const;
 
-  // Input `position` as a 2 x K pair matrix, K its column count: a real, full double array of
-  // at least 2K values, each a 1-based column index in 1..columns (trunc(x) - 1).
-  Matrix pair_matrix(int position, Index columns) const;
+  // Rejects `m` unless it is a 3 x T triplet array, T its column count: at least 3T values,
+  // each a 1-based column index into 1..columns in the given form.
+  void require_triplet_array(const Matrix& m, Index columns, IndexForm form) const;
+
+  // Input `position` read as doubles and checked as a pair matrix at once.
+  Matrix pair_matrix(int position, Index columns, IndexForm form) const;
+
+  // The point weights of pairs that take the weight of their first index. A first index x
+  // selects its column as trunc(x - 1.0) but its weight as trunc(x) - 1; the two agree for
+  // every x of 1 or more, and for x strictly between 0 and 1 the weight position is -1,
+  // outside the weights. So rejects `indices` unless each of its `count` first indices
+  // (elements 0, stride, 2 * stride, ...) also truncates into 1..columns, then rejects
+  // `weights` unless it holds a value at the largest weight position.
+  void require_point_weights(const Matrix& indices, Index count, Index stride, Index columns,
+                             const Matrix& weights) const;
 
   // Input `position` as a scalar read by value (mxGetScalar): any numeric or logical class,
   // at least one element, not sparse or complex.
@@ -105,24 +122,43 @@ class Call {
   // scalar() that must be finite with a truncation in lo..hi; returns the truncation.
   Index whole_scalar(int position, const char* what, Index lo, Index hi) const;
 
+  // The first value of input `position` read as doubles (doubles(), at least one value), which
+  // must be finite with a truncation in lo..hi; returns the truncation.
+  Index whole_double(int position, const char* what, Index lo, Index hi) const;
+
   // a * b for sizes (both at least 0), rejected as too large when a, b or a * b exceeds
   // kMaxSize: when it does not fit in 64 bits, or in a 32-bit build beyond what it can address.
   Index product(Index a, Index b, const char* what) const;
 
+  // product() of the dimensions of an a x b array called `what`, also rejected as too large
+  // when one array could not hold that many doubles (kMaxElements).
+  Index addressable(Index a, Index b, const char* what) const;
+
   // Creates output `slot` (0-based) as a zero-filled real double rows x cols matrix and stores
   // it when the host provides that slot (the larger of nlhs and one). Returns its data. Sizes
-  // that product() rejects, or that the host's mwSize cannot hold, are rejected as too large
-  // before the host is asked.
+  // that addressable() rejects, or that the host's mwSize cannot hold, are rejected as too
+  // large before the host is asked.
   double* create_output(int slot, Index rows, Index cols);
 
   // Ends the body with the error "<kernel>:<reason>" and the formatted message.
   [[noreturn]] void reject(const char* reason, const char* format, ...) const
       KERNELS_PRINTF_FORMAT(3, 4);
 
-  int requested_outputs() const { return nlhs_; }
+  // Ends the body with the error "<kernel>:indexOutOfRange": element `offset` (0-based) of `m`
+  // is not an index into 1..limit. The second form adds the formatted `clause` after the
+  // message's own words, before its full stop.
+  [[noreturn]] void reject_index(const Matrix& m, Index offset, Index limit) const;
+  [[noreturn]] void reject_index(const Matrix& m, Index offset, Index limit, const char* clause,
+                                 ...) const KERNELS_PRINTF_FORMAT(5, 6);
 
  private:
   const mxArray* input(int position) const { return prhs_[position - 1]; }
+
+  // Rejects `m` unless it is an index matrix of `height` rows (pairs, triplets).
+  void require_index_matrix(const Matrix& m, Index height, Index columns, IndexForm form) const;
+
+  // `value`, read from input `position`, finite with a truncation in lo..hi; its truncation.
+  Index whole(double value, int position, const char* what, Index lo, Index hi) const;
 
   // Ends the body with the error "<kernel>:tooLarge" for an a x b array called `what`.
   [[noreturn]] void reject_too_large(const char* what, Index a, Index b) const;

@@ -12,7 +12,7 @@ void body(frame::Call& call) {
   // The margins are counted by the row count; an array with rows but no columns holds fewer
   // values than that count and is rejected rather than read past its end or taken as empty.
   const frame::Index count = margins.rows;
-  call.require_elements(margins, 1, "margins", count);
+  call.require_elements(margins, count);
   double* L = call.create_output(0, 1, 1);
   L[0] = hinge::margin_loss(frame::fastest_path(), margins.data, count);
 }

@@ -13,7 +13,7 @@ void body(frame::Call& call) {
   // fewer values than that count and is rejected rather than read past its end or taken as
   // empty.
   const frame::Index count = margins.cols;
-  call.require_elements(margins, 1, "margins", count);
+  call.require_elements(margins, count);
   double* L = call.create_output(0, 1, 1);
   double* W = call.create_output(1, count, 1);
   double* S = call.create_output(2, count, 1);

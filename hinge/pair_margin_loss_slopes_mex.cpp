@@ -13,12 +13,12 @@ constexpr frame::Kernel kKernel{"pair_margin_loss_slopes", 6,
 
 void body(frame::Call& call) {
   const frame::Matrix X = call.doubles(1, "data matrix");
-  const frame::Matrix P = call.pair_matrix(2, X.cols);
+  const frame::Matrix P = call.pair_matrix(2, X.cols, frame::IndexForm::one_based);
   const frame::Matrix T = call.doubles(3, "thresholds");
   const frame::Matrix G = call.doubles(4, "group indices");
   const frame::Index K = P.cols;
-  call.require_elements(T, 3, "thresholds", K);
-  call.require_elements(G, 4, "group indices", K);
+  call.require_elements(T, K);
+  call.require_elements(G, K);
   // The slope column is checked against 1..k only when a pair writes a slope (a call whose
   // pairs are all flat may pass any value), but it must be a number that has an integer part.
   const double c = call.scalar(5, "slope column");
@@ -26,11 +26,7 @@ void body(frame::Call& call) {
     call.reject("scalarOutOfRange", "Input 5 (slope column) is %g; it must be finite.", c);
   }
   const frame::Index k = call.whole_scalar(6, "group count", 0, frame::kMaxElements);
-  if (call.product(K, k, "weight matrix") > frame::kMaxElements) {
-    call.reject("tooLarge",
-                "The weight matrix would hold %lld x %lld values, more than can be addressed.",
-                static_cast<long long>(K), static_cast<long long>(k));
-  }
+  call.addressable(K, k, "weight matrix");
 
   double* L = call.create_output(0, 1, 1);
   double* W = call.create_output(1, K, k);
@@ -42,10 +38,8 @@ void body(frame::Call& call) {
   const long long pair = static_cast<long long>(result.pair) + 1;
   switch (result.stop) {
     case hinge::Unwritable::group:
-      call.reject("indexOutOfRange",
-                  "Input 4 (group indices) element %lld is %g, not an index in 1..%lld; pair "
-                  "%lld is not flat and writes its weight there.",
-                  pair, G.data[result.pair], static_cast<long long>(k), pair);
+      call.reject_index(G, result.pair, k, "; pair %lld is not flat and writes its weight there",
+                        pair);
     case hinge::Unwritable::slope_column:
       call.reject("scalarOutOfRange",
                   "Input 5 (slope column) is %g; its integer part must lie in 1..%lld, since "

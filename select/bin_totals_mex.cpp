@@ -11,11 +11,11 @@ void body(frame::Call& call) {
   // The value count is the row count: a row vector contributes its first value only.
   const frame::Matrix V = call.doubles(1, "values");
   const frame::Index n = V.rows;
-  call.require_elements(V, 1, "values", n);
+  call.require_elements(V, n);
   const frame::Matrix I = call.doubles(2, "bin indices");
-  call.require_elements(I, 2, "bin indices", n);
+  call.require_elements(I, n);
   const frame::Index B = call.whole_scalar(3, "bin count", 0, frame::kMaxElements);
-  call.require_indices(I.data, n, 2, "bin indices", B);
+  call.require_indices(I, n, B, frame::IndexForm::one_based);
   double* totals = call.create_output(0, B, 1);
   selection::bin_totals(V.data, I.data, n, totals);
 }

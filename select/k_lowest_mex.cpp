@@ -28,15 +28,7 @@ double host_infinity(const frame::Call& call) {
 
 void body(frame::Call& call) {
   const frame::Matrix A = call.doubles(1, "data matrix");
-  const frame::Matrix K = call.doubles(2, "selection size");
-  call.require_elements(K, 2, "selection size", 1);
-  const double k_value = K.data[0];
-  if (!frame::truncates_into(k_value, 0, frame::kMaxElements)) {
-    call.reject("scalarOutOfRange",
-                "Input 2 (selection size) is %g; its integer part must lie in 0..%lld.", k_value,
-                static_cast<long long>(frame::kMaxElements));
-  }
-  const frame::Index k = static_cast<frame::Index>(k_value);
+  const frame::Index k = call.whole_double(2, "selection size", 0, frame::kMaxElements);
   const double fill = host_infinity(call);
   double* values = call.create_output(0, k, A.cols);
   double* rows = call.create_output(1, k, A.cols);

@@ -22,7 +22,7 @@ inline void require_anchor_rows(const frame::Call& call, const frame::Matrix& A,
   if (A.cols == 0) {
     return;
   }
-  call.require_indices(R.data, R.elements, 3, "anchor rows", A.rows);
+  call.require_indices(R, R.elements, A.rows, frame::IndexForm::one_based);
   const frame::Index last_offset = (A.cols - 1) * A.rows;
   for (frame::Index j = 0; j < R.elements; ++j) {
     if (anchor_position(last_offset, R.data[j]) >= A.elements) {

@@ -1,12 +1,13 @@
 // The in-process test host: arrays, and calls into a built deliverable.
 //
-// It implements the host operations of host_api.h for double, single and integer arrays with
-// complex and sparse flags, and loads a deliverable (dlopen, or LoadLibrary on Windows) to call
-// its mexFunction the way a real host does: with the requested output count, an output slot
-// array of the larger of nlhs and one, and the inputs. Its error call never returns to the
-// kernel: it jumps back to the call, so a gateway that still owns memory when it raises an error
-// leaks, which LeakSanitizer reports. Arrays created during a call and not returned are
-// released when the call ends, as a real host releases them.
+// It implements the host operations of frame/host_api.h for double, single and integer arrays
+// with complex and sparse flags (arrays.cpp, host_api.cpp), and loads a deliverable (dlopen, or
+// LoadLibrary on Windows; loader.cpp) to call its mexFunction the way a real host does
+// (call.cpp): with the requested output count, an output slot array of the larger of nlhs and
+// one, and the inputs. Its error call never returns to the kernel: it jumps back to the call,
+// so a gateway that still owns memory when it raises an error leaks, which LeakSanitizer
+// reports. Its warning call records the warning and returns. Arrays created during a call and
+// not returned are released when the call ends, as a real host releases them.
 #ifndef TEST_HOST_TEST_HOST_H
 #define TEST_HOST_TEST_HOST_H
 
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "test_host/host_api.h"
+#include "frame/host_api.h"
 
 namespace test_host {
 
@@ -66,13 +67,20 @@ std::vector<int> stack_shifts();
 // boundary, `shift` one of stack_shifts(); -1 (the default) calls it directly.
 void set_stack_shift(int shift);
 
+// A warning a kernel raised.
+struct Warning {
+  std::string identifier;
+  std::string message;
+};
+
 struct CallResult {
-  bool ok = false;               // the kernel returned without an error
-  std::string identifier;        // the error's identifier, when it failed
-  std::string message;           // the error's message, when it failed
-  std::vector<Array> outputs;    // one per provided slot; null where nothing was stored
-  bool inputs_unchanged = true;  // every input holds the same bits as before the call
-  bool slots_respected = true;   // nothing was written past the provided slots
+  bool ok = false;                // the kernel returned without an error
+  std::string identifier;         // the error's identifier, when it failed
+  std::string message;            // the error's message, when it failed
+  std::vector<Array> outputs;     // one per provided slot; null where nothing was stored
+  bool inputs_unchanged = true;   // every input holds the same bits as before the call
+  bool slots_respected = true;    // nothing was written past the provided slots
+  std::vector<Warning> warnings;  // every warning raised, in order
 };
 
 // A built deliverable, opened with dlopen (LoadLibrary on Windows).

@@ -27,6 +27,67 @@ std::int32_t step_offset(double value) {
   return static_cast<std::int32_t>(value);
 }
 
+// Every step names a triplet column: the visit order holds T numbers in 1..T. Returns the
+// highest, which bounds what the triplet array and the perturbation matrix must hold.
+frame::Index highest_visit(const frame::Call& call, const frame::Matrix& visits, frame::Index T) {
+  call.require_elements(visits, T);
+  call.require_indices(visits, T, T, frame::IndexForm::one_based);
+  frame::Index highest = 0;
+  for (frame::Index t = 0; t < T; ++t) {
+    const frame::Index number = frame::one_based_position(visits.data[t]) + 1;
+    highest = number > highest ? number : highest;
+  }
+  return highest;
+}
+
+// What the T > 0 steps need beyond their arrays: a metric of at least 1 x 1, step counts
+// within the 32-bit signed range, and dd = d * d values that a BLAS integer counts.
+void require_runnable_steps(const frame::Call& call, frame::Index d, frame::Index T,
+                            std::int32_t t0, frame::Index dd) {
+  if (d < 1) {
+    call.reject("noRows",
+                "Input 1 (data matrix) has no rows; the metric must be at least 1 x 1 when there "
+                "are triplets to visit.");
+  }
+  if (static_cast<frame::Index>(t0) + T > kInt32Max) {
+    call.reject("stepCountOutOfRange",
+                "The step count t0 + T = %lld (step offset %d, %lld triplets) exceeds "
+                "2147483647.",
+                static_cast<long long>(static_cast<frame::Index>(t0) + T), static_cast<int>(t0),
+                static_cast<long long>(T));
+  }
+  if (dd > update::blas_integer_max()) {
+    call.reject("blasIntegerLimit",
+                "The %lld x %lld metric holds %lld values, more than the %d-bit integers of this "
+                "build's BLAS can count.",
+                static_cast<long long>(d), static_cast<long long>(d), static_cast<long long>(dd),
+                update::blas_integer_bits());
+  }
+}
+
+// Every index of every visited triplet is a column of the data matrix, 1..n.
+void require_visited_triplets(const frame::Call& call, const frame::Matrix& triplets,
+                              const frame::Matrix& visits, frame::Index T, frame::Index n) {
+  for (frame::Index t = 0; t < T; ++t) {
+    const frame::Index first = 3 * frame::one_based_position(visits.data[t]);
+    for (frame::Index e = first; e < first + 3; ++e) {
+      if (!frame::truncates_into(triplets.data[e], 1, n)) {
+        call.reject_index(triplets, e, n);
+      }
+    }
+  }
+}
+
+// The BLAS loaded in this process takes integers of this build's width.
+void require_matching_blas(const frame::Call& call) {
+  if (!update::blas_integer_width_matches()) {
+    call.reject("blasIntegerWidth",
+                "The BLAS loaded in this process does not take the %d-bit integers this build "
+                "passes; build with KERNELS_BLAS_INT64=%s for this host.",
+                update::blas_integer_bits(), update::blas_integer_bits() == 64 ? "OFF" : "ON");
+  }
+}
+
 void body(frame::Call& call) {
   const frame::Matrix X = call.doubles(1, "data matrix");
   const frame::Matrix triplets = call.doubles(2, "triplet array");
@@ -34,71 +95,26 @@ void body(frame::Call& call) {
   const frame::Matrix perturbation = call.doubles(4, "perturbation matrix");
   const frame::Matrix visits = call.doubles(5, "visit order");
   const frame::Index d = X.rows;
-  const frame::Index n = X.cols;
   const frame::Index T = triplets.cols;
-
-  // Every step names a triplet column; the highest one bounds what the triplet array and the
-  // perturbation matrix must hold.
-  call.require_elements(visits, 5, "visit order", T);
-  call.require_indices(visits.data, T, 5, "visit order", T);
-  frame::Index highest = 0;
-  for (frame::Index t = 0; t < T; ++t) {
-    const frame::Index number = frame::one_based_position(visits.data[t]) + 1;
-    highest = number > highest ? number : highest;
-  }
-  call.require_elements(triplets, 2, "triplet array", call.product(3, highest, "triplet array"));
-
+  const frame::Index highest = highest_visit(call, visits, T);
+  call.require_elements(triplets, call.product(3, highest, "triplet array"));
   const std::int32_t t0 = step_offset(call.scalar(6, "step offset"));
   const double lambda = call.scalar(7, "regularisation weight");
-
   const frame::Index dd = call.product(d, d, "metric");
   if (T > 0) {
-    if (d < 1) {
-      call.reject("noRows",
-                  "Input 1 (data matrix) has no rows; the metric must be at least 1 x 1 when "
-                  "there are triplets to visit.");
-    }
-    if (static_cast<frame::Index>(t0) + T > kInt32Max) {
-      call.reject("stepCountOutOfRange",
-                  "The step count t0 + T = %lld (step offset %d, %lld triplets) exceeds "
-                  "2147483647.",
-                  static_cast<long long>(static_cast<frame::Index>(t0) + T), static_cast<int>(t0),
-                  static_cast<long long>(T));
-    }
-    if (dd > update::blas_integer_max()) {
-      call.reject("blasIntegerLimit",
-                  "The %lld x %lld metric holds %lld values, more than the %d-bit integers of "
-                  "this build's BLAS can count.",
-                  static_cast<long long>(d), static_cast<long long>(d), static_cast<long long>(dd),
-                  update::blas_integer_bits());
-    }
+    require_runnable_steps(call, d, T, t0, dd);
   }
-  call.require_elements(metric, 3, "initial metric", dd);
-
-  for (frame::Index t = 0; t < T; ++t) {
-    const frame::Index first = 3 * frame::one_based_position(visits.data[t]);
-    for (frame::Index e = first; e < first + 3; ++e) {
-      if (!frame::truncates_into(triplets.data[e], 1, n)) {
-        call.reject("indexOutOfRange",
-                    "Input 2 (triplet array) element %lld is %g, not an index in 1..%lld.",
-                    static_cast<long long>(e + 1), triplets.data[e], static_cast<long long>(n));
-      }
-    }
-  }
-  call.require_elements(perturbation, 4, "perturbation matrix",
-                        call.product(d, highest, "perturbation matrix"));
-
-  if (T > 0 && !update::blas_integer_width_matches()) {
-    call.reject("blasIntegerWidth",
-                "The BLAS loaded in this process does not take the %d-bit integers this build "
-                "passes; build with KERNELS_BLAS_INT64=%s for this host.",
-                update::blas_integer_bits(), update::blas_integer_bits() == 64 ? "OFF" : "ON");
+  call.require_elements(metric, dd);
+  require_visited_triplets(call, triplets, visits, T, X.cols);
+  call.require_elements(perturbation, call.product(d, highest, "perturbation matrix"));
+  if (T > 0) {
+    require_matching_blas(call);
   }
 
-  // The working storage's size fits in 64 bits, checked before anything is created.
-  call.product(2, call.product(d, d + 2, "working storage"), "working storage");
   double* result = call.create_output(0, d, d);
-  frame::Scratch work(update::workspace_size(d));
+  // The output holds d * d doubles, at most kMaxElements (2^59), so workspace_size(d), about
+  // twice that, fits in 64 bits; Scratch refuses a count beyond what the build addresses.
+  const frame::Scratch work(update::workspace_size(d));
   const update::Pass pass{X.data,      d,  triplets.data, T, metric.data, perturbation.data,
                           visits.data, t0, lambda};
   update::metric_triplet_update(pass, work.data(), result);

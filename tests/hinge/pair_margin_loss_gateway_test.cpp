@@ -199,8 +199,14 @@ TEST_F(PairMarginGateways, RejectsSlopeColumnsAndGroupCountsWithoutAnIntegerPart
   // Matrices that could not be addressed: 4 pairs times 2^58 groups (a group count a 32-bit
   // build does not take at all).
   const Array huge = scalar(288230376151711744.0);
-  EXPECT_TRUE(failed_with(call_grouped(3, P.get(), T.get(), G.get(), c.get(), huge.get()),
-                          id + (kNarrowBuild ? "scalarOutOfRange" : "tooLarge")));
+  const CallResult too_large = call_grouped(3, P.get(), T.get(), G.get(), c.get(), huge.get());
+  if (kNarrowBuild) {
+    EXPECT_TRUE(failed_with(too_large, id + "scalarOutOfRange"));
+  } else {
+    EXPECT_TRUE(failed_with(too_large, id + "tooLarge",
+                            "The weight matrix would hold 4 x 288230376151711744 values, more "
+                            "than can be addressed."));
+  }
 }
 
 TEST_F(PairMarginGateways, RejectsAWritingPairOutsideTheMatrices) {

@@ -143,6 +143,13 @@ TEST_F(KLowestGateway, FailsCleanlyOnOutputsTooLargeToCreate) {
                             kNarrowBuild ? c.narrow_identifier : c.identifier))
         << "k " << c.k;
   }
+  if (!kNarrowBuild) {
+    const Array data = doubles(0, 8);
+    const Array k = test_host::scalar(288230376151711744.0);
+    EXPECT_TRUE(failed_with(kernel->call(2, {data.get(), k.get()}), "k_lowest:tooLarge",
+                            "The output would hold 288230376151711744 x 8 values, more than can be "
+                            "addressed."));
+  }
   test_host::set_storage_limit(std::numeric_limits<std::size_t>::max());
   const Array k = test_host::scalar(2);
   EXPECT_TRUE(succeeded(kernel->call(2, {A.get(), k.get()}))) << "the next call works";

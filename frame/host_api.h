@@ -1,12 +1,13 @@
-// Declarations of the host operations that the kernels' gateways use, as the in-process test
-// host provides them. Built for the test host, frame/host.h takes this file instead of the real
-// host's <mex.h>; the signatures follow what a MEX host offers, so that the same gateway sources
-// compile against both.
+// Our declarations of the host operations the gateways use, with the signatures a MEX host
+// offers, so that the same gateway sources compile against a real host's <mex.h> and against
+// these. The in-process test host (test_host/) implements them; frame/host.h takes this file
+// when building for it.
 //
+// Gateways use only operations that both kinds of host offer, and only those declared here.
 // mwSize is unsigned here, as on MATLAB, while Octave's is a signed 64-bit integer: building the
 // gateways for both hosts keeps them correct for either.
-#ifndef TEST_HOST_HOST_API_H
-#define TEST_HOST_HOST_API_H
+#ifndef FRAME_HOST_API_H
+#define FRAME_HOST_API_H
 
 #include <cstddef>
 
@@ -35,6 +36,7 @@ typedef enum {
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
+// Arrays.
 bool mxIsDouble(const mxArray* array);
 bool mxIsComplex(const mxArray* array);
 bool mxIsSparse(const mxArray* array);
@@ -47,13 +49,16 @@ double* mxGetPr(const mxArray* array);
 double mxGetScalar(const mxArray* array);
 mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize cols, mxComplexity complexity);
 
-// Both never return to the caller: the test host unwinds to the call that entered the kernel.
-void mexErrMsgTxt(const char* message);
+// Errors and warnings, their texts formatted as printf formats them. The error call never
+// returns to the caller; a warning is reported and the call goes on.
 void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...);
+void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...);
 
+// Calls the host's function `name`.
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);
 
+// The entry point every deliverable exports.
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 }
 
-#endif  // TEST_HOST_HOST_API_H
+#endif  // FRAME_HOST_API_H
