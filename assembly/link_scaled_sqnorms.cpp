@@ -33,8 +33,8 @@ void scaled_sqnorms_plain(const double* X, Index M, const double* I, const doubl
 
 // The columns of the pairs kPrefetchPairs ahead of pair p, `pairs` of them, as far as there are
 // any.
-void prefetch_ahead(const double* X, Index M, const double* I, const double* J, Index K, Index p,
-                    Index pairs) {
+[[maybe_unused]] void prefetch_ahead(const double* X, Index M, const double* I, const double* J,
+                                     Index K, Index p, Index pairs) {
   for (Index q = p + frame::kPrefetchPairs; q < p + frame::kPrefetchPairs + pairs && q < K; ++q) {
     frame::prefetch_column(X + frame::shifted_position(I[q]) * M, M);
     frame::prefetch_column(X + frame::shifted_position(J[q]) * M, M);
@@ -181,7 +181,7 @@ void link_scaled_sqnorms(frame::Path path, const double* X, Index M, Index N, co
   Index done = 0;  // the pairs the fast form has taken
   // Without rows every sum is +0.0 and the weights are not read: the plain loop does that.
   if (M >= 1) {
-    const bool prefetch = frame::prefetch_pays(M, N);
+    [[maybe_unused]] const bool prefetch = frame::prefetch_pays(M, N);
     switch (path) {
       case frame::Path::reference:
         break;

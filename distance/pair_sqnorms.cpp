@@ -138,7 +138,7 @@ KERNELS_TARGET_AVX2 Index pair_sqnorms_avx2(const double* X, Index M, const doub
 
 void pair_sqnorms(frame::Path path, const double* X, Index M, Index N, const double* P, Index K,
                   double* D) {
-  const bool prefetch = frame::prefetch_pays(M, N);
+  [[maybe_unused]] const bool prefetch = frame::prefetch_pays(M, N);
   Index done = 0;  // the pairs the fast form has taken
   switch (path) {
     case frame::Path::reference:

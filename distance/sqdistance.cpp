@@ -229,9 +229,10 @@ double bounded_sqdistance(const double* a, const double* b, Index M, double boun
 }
 
 void bounded_pair_sqdistances(frame::Path path, const double* X, Index M, Index N, const double* P,
-                              Index K, const double* T, Index first, Index count, double* D) {
+                              [[maybe_unused]] Index K, const double* T, Index first, Index count,
+                              double* D) {
   if (count > 0) {
-    const bool prefetch = frame::prefetch_pays(M, N);
+    [[maybe_unused]] const bool prefetch = frame::prefetch_pays(M, N);
     switch (path) {
       case frame::Path::reference:
         break;

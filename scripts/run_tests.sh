@@ -7,7 +7,8 @@
 #      LeakSanitizer and runs the C++ tests, and the Octave tests in octave-cli with the
 #      sanitizer runtime preloaded;
 #   3. cross-builds the Windows x64 and x86 deliverables and runs their tests under Wine, and
-#      compares their results with the Linux build of step 1, bit for bit;
+#      the Linux arm64 deliverables and runs their tests under qemu-user, and compares their
+#      results with the Linux build of step 1, bit for bit;
 #   4. runs the gateway fuzzer and the differential fuzzer for a short fixed time per kernel;
 #   5. makes the Octave package, installs it into a prefix inside build-package/ and runs the
 #      Octave tests against the installed package.
@@ -38,6 +39,9 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 stage "Windows x64 and x86 under Wine"
 scripts/test_windows.sh build
+
+stage "Linux arm64 under qemu-user"
+scripts/test_arm64.sh build
 
 stage "Fuzzing"
 scripts/test_fuzz.sh build-fuzz

@@ -4,13 +4,15 @@
 # - a Linux shared library exports mexFunction alone, under the symbol version node MEX;
 # - a Windows DLL (PE) exports mexFunction alone, undecorated, and imports no DLL but
 #   KERNEL32.dll, msvcrt.dll and the host's own (each --host-dll, such as the test host's);
-# - no machine code of any path holds a fused multiply-add instruction (FMA3, FMA4 and their
-#   AVX-512 forms), which would round once where the kernels' order of operations rounds twice;
+# - no machine code of any path holds a fused multiply-add instruction (on x86 FMA3, FMA4 and
+#   their AVX-512 forms; on 64-bit Arm fmadd, fmsub, fnmadd, fnmsub, the vector and by-element
+#   fmla and fmls, and the scalable vector forms), which would round once where the kernels'
+#   order of operations rounds twice;
 # - a Windows DLL holds no aligned vector move of a 256- or 512-bit register to or from the
 #   stack: GCC cannot align the stack to 32 bytes there (GCC bug 54412), so such a move may
 #   fault (the Windows builds encode aligned moves as unaligned ones).
-# OBJDUMP is the objdump that reads the files (the cross build's for Windows DLLs); nm reads the
-# Linux ones.
+# OBJDUMP is the objdump that reads the files (the cross build's for Windows DLLs and for arm64);
+# nm reads the exports of the Linux ones.
 set -u
 objdump=objdump
 host_dlls=()
@@ -24,6 +26,12 @@ done
 
 lower() { tr '[:upper:]' '[:lower:]'; }
 allowed_dlls=$(printf '%s\n' KERNEL32.dll msvcrt.dll "${host_dlls[@]}" | lower | sort -u)
+
+# The mnemonics of the fused forms in objdump's output: x86's vfmadd231sd, vfnmsub132pd,
+# vfmaddsubpd and the like (FMA3, FMA4, AVX-512, v4fmaddps); 64-bit Arm's fmadd, fmsub, fnmadd, fnmsub, fmla, fmls (vector and by
+# element) and the scalable vector forms fmad, fmsb, fnmad, fnmsb, fnmla, fnmls.
+fused_x86='v4?f[cn]?m(add|sub)'
+fused_arm='fn?m(add|sub|ad|sb|la|ls)[[:space:]]'
 
 status=0
 # The first of the instruction lines, its spacing squeezed.
@@ -66,7 +74,7 @@ for file in "$@"; do
   esac
 
   code=$("$objdump" -d --no-show-raw-insn "$file")
-  fused=$(grep -E '^[[:space:]]*[0-9a-f]+:[[:space:]]+v4?f[cn]?m(add|sub)' <<<"$code")
+  fused=$(grep -E "^[[:space:]]*[0-9a-f]+:[[:space:]]+($fused_x86|$fused_arm)" <<<"$code")
   if [ -n "$fused" ]; then
     fail "$file" "$(wc -l <<<"$fused") fused multiply-add instructions, the first: $(first "$fused")"
   fi

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,11 +29,16 @@ double from_bits(std::uint64_t b) {
   return x;
 }
 
-// The NaN an invalid operation gives on x86 (sign set). As the only NaN of the inputs it is
-// the only NaN anywhere, so that results compare bit for bit. A NaN with the sign clear beside
-// it gives results whose NaNs depend on operand order, which no form fixes.
-const double kInvalidNaN = from_bits(0xfff8000000000000u);
-const double kPlainNaN = from_bits(0x7ff8000000000000u);
+// The NaN an invalid operation gives on this processor (sign set on x86, clear on Arm),
+// computed at run time. As the only NaN of the inputs it is the only NaN anywhere, so that
+// results compare bit for bit. The same NaN with the other sign beside it gives results whose
+// NaNs depend on operand order, which no form fixes.
+double invalid_operation_nan() {
+  volatile double infinity = std::numeric_limits<double>::infinity();
+  return infinity - infinity;
+}
+const double kInvalidNaN = invalid_operation_nan();
+const double kPlainNaN = from_bits(bits(kInvalidNaN) ^ 0x8000000000000000u);
 
 // The two kernels share one shape of core: (path, X, M, indices, count, weights, S, scratch).
 struct Kernel {
@@ -272,8 +278,12 @@ TEST(RankOneSumPaths, MatchTheReferenceWithNaNAndInfinities) {
             EXPECT_TRUE(same_entries(expected, S, any_nan))
                 << kernel.name << ", " << frame::path_name(path) << ", M = " << M
                 << ", items = " << count << (any_nan ? ", both NaNs" : "");
-            EXPECT_TRUE(exactly_symmetric(S, M))
-                << kernel.name << ", " << frame::path_name(path) << ", M = " << M;
+            // Without SSE2 every path runs the plain loop, whose mirrored entries may pass on
+            // different NaNs as the reference's do; the tiled forms copy the upper triangle.
+            if (!any_nan || KERNELS_SSE2) {
+              EXPECT_TRUE(exactly_symmetric(S, M))
+                  << kernel.name << ", " << frame::path_name(path) << ", M = " << M;
+            }
           }
         }
       }

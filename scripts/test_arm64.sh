@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The Linux arm64 stage: cross-builds the kernels for 64-bit Arm Linux (aarch64, in build-arm64/)
+# with Debian's g++-aarch64-linux-gnu, warnings as errors, and runs its tests under qemu-user
+# (qemu-aarch64) through ctest: the C++ tests of the cores and their code paths, the gateway and
+# robustness tests through the test host, the export and machine-code checks of every
+# deliverable, and the comparison of every result and error of the same generated calls with an
+# x86-64 Linux build of the test host, bit for bit (but for the BLAS kernel, whose last bits are
+# the BLAS's). Every test program is a process of its own under qemu-user: no server outlives a
+# test, so none can go away between two of them. Under emulation nothing is timed.
+#   scripts/test_arm64.sh [LINUX_BUILD]
+# LINUX_BUILD is an x86-64 Linux build folder with the test host, such as the build/ of
+# scripts/run_tests.sh (the default); when it does not exist, the script makes one of the test
+# host and the kernels alone in build-linux-test-host/. JOBS sets the parallel jobs (nproc).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install_dependencies.sh
+jobs=${JOBS:-$(nproc)}
+
+# What the cross build needs beyond the Linux build's: the compiler (with its binutils), the
+# emulator, and OpenBLAS of both integer widths from the arm64 architecture, for the test
+# host's builds of metric_triplet_update.
+packages=(g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest
+  libopenblas-dev:arm64 libopenblas64-dev:arm64)
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "The arm64 stage needs packages that are not installed: ${missing[*]}" >&2
+  echo "Install them as root with:" >&2
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    echo "  dpkg --add-architecture arm64" >&2
+  fi
+  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
+
+linux_build=${1:-build}
+if [ ! -f "$linux_build/CMakeCache.txt" ]; then
+  if [ $# -eq 0 ]; then
+    linux_build=build-linux-test-host
+  fi
+  if [ ! -f "$linux_build/CMakeCache.txt" ]; then
+    echo "== Linux build of the test host, for the comparison: $linux_build"
+    cmake -S . -B "$linux_build" -DKERNELS_OCTAVE=OFF -DKERNELS_WERROR=ON
+  fi
+fi
+cmake --build "$linux_build" --target same_bits -j "$jobs"
+linux_build=$(cd "$linux_build" && pwd)
+
+folder=build-arm64
+echo "== Linux arm64 build in $folder, tests under qemu-aarch64"
+cmake -S . -B "$folder" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux.cmake -DKERNELS_WERROR=ON \
+  -DKERNELS_LINUX_BUILD="$linux_build"
+cmake --build "$folder" -j "$jobs"
+ctest --test-dir "$folder" --output-on-failure -j "$jobs"
