@@ -8,8 +8,8 @@
 #   tests     Google Benchmark, clang-format, and clang with libFuzzer for the fuzz build
 #   windows   the mingw-w64 cross compilers (win32 thread model) and Wine for 64-bit and 32-bit
 #             programs (wine32 from the i386 architecture, which is added)
-#   arm64     the aarch64 cross compiler, qemu-user to run its programs, and OpenBLAS of the
-#             arm64 architecture, which is added
+#   arm64     the aarch64 cross compiler and binutils, qemu-user to run its programs, and
+#             OpenBLAS of both integer widths of the arm64 architecture, which is added
 #   fashion   the Fashion-MNIST data set (scripts/fashion_demo.sh)
 #   parallel  Octave's parallel package, optional, for the learner's workers option
 #   all       every group (scripts/run_tests.sh)
@@ -22,7 +22,8 @@ declare -A group_packages=(
     ghostscript libgtest-dev libopenblas64-dev"
   [tests]="libbenchmark-dev clang-format clang libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64 wine32:i386"
-  [arm64]="g++-aarch64-linux-gnu qemu-user libopenblas-dev:arm64"
+  [arm64]="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user libopenblas-dev:arm64
+    libopenblas64-dev:arm64"
   [fashion]="dataset-fashion-mnist"
   [parallel]="octave-parallel"
 )

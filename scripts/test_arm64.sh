@@ -14,29 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install_dependencies.sh
+scripts/install_dependencies.sh tests arm64
 jobs=${JOBS:-$(nproc)}
-
-# What the cross build needs beyond the Linux build's: the compiler (with its binutils), the
-# emulator, and OpenBLAS of both integer widths from the arm64 architecture, for the test
-# host's builds of metric_triplet_update.
-packages=(g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest
-  libopenblas-dev:arm64 libopenblas64-dev:arm64)
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "The arm64 stage needs packages that are not installed: ${missing[*]}" >&2
-  echo "Install them as root with:" >&2
-  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    echo "  dpkg --add-architecture arm64" >&2
-  fi
-  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
-  exit 1
-fi
 
 linux_build=${1:-build}
 if [ ! -f "$linux_build/CMakeCache.txt" ]; then
