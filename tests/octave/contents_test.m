@@ -1,5 +1,6 @@
-% Contents.m beside the compiled kernels: it lists every kernel of that folder once, each with
-% the first line of its help text, and help <folder> prints it.
+% Contents.m beside the compiled kernels: it lists every kernel of that folder once, and every
+% kernel of kernels.list (kernel_catalog), each with the first line of its help text, and
+% help <folder> prints it.
 
 %!shared folder, kernels, text
 %! folder = fileparts (which ('k_lowest'));
@@ -10,6 +11,7 @@
 %! entries = regexp (text, '(?m)^%   (\w+) +- (.*?)$', 'tokens');
 %! names = cellfun (@(e) e{1}, entries, 'UniformOutput', false);
 %! assert (sort (names), kernels);
+%! assert (sort (names), sort ({kernel_catalog().name}));
 %! for i = 1:numel (entries)
 %!   [name, summary] = entries{i}{:};
 %!   first = strtrim (strsplit (fileread (fullfile (folder, [name '.m'])), "\n"){1});
