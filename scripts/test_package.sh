@@ -27,8 +27,9 @@ octave=(octave-cli --no-init-file --no-site-file --no-history --quiet)
 echo "== pkg install $(basename "$tarball")"
 "${octave[@]}" --eval "$setup pkg('install', '$tarball'); pkg('list');"
 
-echo "== The installed package in a new Octave: pkg describe, help k_lowest"
-"${octave[@]}" --eval "$setup pkg('describe', 'metric_kernels'); pkg('load', 'metric_kernels'); help k_lowest"
+first=$(awk -f scripts/catalog.awk -v want=names kernels.list | head -n 1)
+echo "== The installed package in a new Octave: pkg describe, help $first"
+"${octave[@]}" --eval "$setup pkg('describe', 'metric_kernels'); pkg('load', 'metric_kernels'); help $first"
 
 # The learner's functions (toolbox/learner) are found once the package is loaded.
 learner=""

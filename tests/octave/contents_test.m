@@ -3,7 +3,7 @@
 % help <folder> prints it.
 
 %!shared folder, kernels, text
-%! folder = fileparts (which ('k_lowest'));
+%! folder = fileparts (which (kernel_catalog ()(1).name));
 %! kernels = sort (regexprep ({dir(fullfile (folder, '*.mex')).name}, '\.mex$', ''));
 %! text = fileread (fullfile (folder, 'Contents.m'));
 
@@ -19,6 +19,10 @@
 %! endfor
 
 %!test
+%! % help <folder> prints every line of the list as Contents.m writes it.
 %! listing = evalc ('help (folder)');
-%! assert (! isempty (strfind (listing, 'pair_sqnorms            - Squared Euclidean distances')));
-%! assert (! isempty (strfind (listing, 'bin_totals              - Sums of values into bins.')));
+%! lines = regexp (text, '(?m)^%   (\w+ +- .*?)$', 'tokens');
+%! assert (numel (lines), numel (kernels));
+%! for i = 1:numel (lines)
+%!   assert (! isempty (strfind (listing, lines{i}{1})), '%s', lines{i}{1});
+%! endfor
