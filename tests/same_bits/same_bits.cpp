@@ -355,25 +355,23 @@ std::vector<Call> calls_of(const std::string& kernel) {
     }
   }
   // The frame's checks: one input too few, one output too many, a first input not double.
-  if (!calls.empty()) {
-    const Call& first = calls.front();
-    Call fewer{{}, first.nlhs};
-    for (std::size_t i = 0; i + 1 < first.inputs.size(); ++i) {
-      fewer.inputs.push_back(matrix(1, 1, {1.0}));
-    }
-    calls.push_back(std::move(fewer));
-    Call too_many_outputs{{}, 4};
-    for (std::size_t i = 0; i < first.inputs.size(); ++i) {
-      too_many_outputs.inputs.push_back(matrix(1, 1, {1.0}));
-    }
-    calls.push_back(std::move(too_many_outputs));
-    Call single{{}, 1};
-    single.inputs.push_back(test_host::numeric(mxSINGLE_CLASS, 1, 1, {1.0}));
-    for (std::size_t i = 1; i < first.inputs.size(); ++i) {
-      single.inputs.push_back(matrix(1, 1, {1.0}));
-    }
-    calls.push_back(std::move(single));
+  const std::size_t inputs = entry->inputs.size();
+  Call fewer{{}, entry->max_outputs};
+  for (std::size_t i = 0; i + 1 < inputs; ++i) {
+    fewer.inputs.push_back(matrix(1, 1, {1.0}));
   }
+  calls.push_back(std::move(fewer));
+  Call too_many_outputs{{}, 4};
+  for (std::size_t i = 0; i < inputs; ++i) {
+    too_many_outputs.inputs.push_back(matrix(1, 1, {1.0}));
+  }
+  calls.push_back(std::move(too_many_outputs));
+  Call single{{}, 1};
+  single.inputs.push_back(test_host::numeric(mxSINGLE_CLASS, 1, 1, {1.0}));
+  for (std::size_t i = 1; i < inputs; ++i) {
+    single.inputs.push_back(matrix(1, 1, {1.0}));
+  }
+  calls.push_back(std::move(single));
   return calls;
 }
 
