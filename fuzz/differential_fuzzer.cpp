@@ -565,6 +565,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     write_seeds(folder);
     std::exit(0);
   }
+  std::vector<std::string> names;
+  for (const Kernel& k : kKernels) {
+    names.push_back(k.name);
+  }
+  fuzz_program::make_links_if_asked((*argv)[0], names);
   const std::string name = fuzz_program::kernel_name((*argv)[0]);
   for (const Kernel& k : kKernels) {
     if (name == k.name) {

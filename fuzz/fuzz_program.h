@@ -5,9 +5,12 @@
 #ifndef FUZZ_FUZZ_PROGRAM_H
 #define FUZZ_FUZZ_PROGRAM_H
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 // An allocation of more than 2 GiB fails (returns null), as a huge one fails in a plain build,
 // instead of ending the program, so that the kernel's out-of-memory error is reached. A kernel
@@ -23,6 +26,30 @@ namespace fuzz_program {
 // The kernel named by the program's link: the file name of argv[0].
 inline std::string kernel_name(const char* argv0) {
   return std::filesystem::path(argv0).filename().string();
+}
+
+// With KERNELS_FUZZ_LINKS=<folder> set, makes the program's links, <folder>/<kernel> for each of
+// `kernels` (its table), each pointing to ../<program>, and exits: the build makes them so, and
+// the program's table alone says which kernels it fuzzes.
+inline void make_links_if_asked(const char* argv0, const std::vector<std::string>& kernels) {
+  const char* folder = std::getenv("KERNELS_FUZZ_LINKS");
+  if (folder == nullptr) {
+    return;
+  }
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder, error);
+  const fs::path target = fs::path("..") / fs::path(argv0).filename();
+  for (const std::string& kernel : kernels) {
+    fs::create_symlink(target, fs::path(folder) / kernel, error);
+    if (error) {
+      std::fprintf(stderr, "%s: cannot make the link %s/%s: %s\n", argv0, folder, kernel.c_str(),
+                   error.message().c_str());
+      std::exit(2);
+    }
+  }
+  std::exit(0);
 }
 
 // True when libFuzzer is given saved inputs (files) to run once each, rather than corpus

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "fuzz/fuzz_program.h"
 #include "fuzz/octave_call.h"
 #include "test_host/test_host.h"
+#include "test_host/valid_calls.h"
 
 namespace {
 
@@ -64,141 +66,25 @@ struct Call {
   std::vector<Input> inputs;
 };
 
-struct Size {
-  std::uint64_t rows;
-  std::uint64_t cols;
-};
-
 using Arrays = std::vector<const mxArray*>;
+using Kernel = valid_calls::Entry;
 
-// The truncation of a value that the kernel has accepted as a count.
-std::uint64_t count(double v) { return static_cast<std::uint64_t>(v); }
-std::uint64_t rows(const Arrays& in, int i) { return test_host::rows(in[i]); }
-std::uint64_t cols(const Arrays& in, int i) { return test_host::cols(in[i]); }
-
-// One kernel: its frame values, how many outputs a successful call creates, and their sizes
-// (given inputs the kernel accepted).
-struct Kernel {
-  const char* name;
-  int inputs;
-  int max_outputs;
-  int created;
-  std::vector<Size> (*sizes)(const Arrays& in);
-  std::vector<Input> seed;  // one valid call, for the seed corpus
-};
-
-Input real(std::uint64_t r, std::uint64_t c, std::vector<double> v) {
+Input real(const valid_calls::Input& valid) {
   Input in;
-  in.array.rows = r;
-  in.array.cols = c;
-  in.array.values = std::move(v);
+  in.array.rows = valid.rows;
+  in.array.cols = valid.cols;
+  in.array.values = valid.values;
   return in;
 }
 
-const std::vector<Kernel>& kernels() {
-  const Input data = real(3, 4, {0.1, 0.4, 0.2, 0.9, 0.3, 0.5, 0.7, 0.2, 0.6, 0.05, 0.8, 0.35});
-  const Input pairs = real(2, 3, {1, 2, 3, 4, 4, 1});
-  const Input thresholds = real(3, 1, {0.5, 2, 5});
-  const Input point_weights = real(4, 1, {1, 2, 0.5, -1});
-  const Input margins = real(1, 5, {-1, 0, 0.25, 0.9, 2});
-  const Input anchors = real(4, 3, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8});
-  const auto pair_distances = [](const Arrays& in) { return std::vector<Size>{{cols(in, 1), 1}}; };
-  const auto total = [](const Arrays&) { return std::vector<Size>{{1, 1}}; };
-  const auto rank_one_sum = [](const Arrays& in) {
-    return std::vector<Size>{{1, rows(in, 0) * rows(in, 0)}};
-  };
-  const auto overshoot = [](const Arrays& in) { return std::vector<Size>{{1, cols(in, 0)}}; };
-  static const std::vector<Kernel> table = {
-      {"pair_sqnorms", 2, 1, 1, pair_distances, {data, pairs}},
-      {"pair_sqnorms_capped", 3, 1, 1, pair_distances, {data, pairs, thresholds}},
-      {"margin_loss", 1, 1, 1, total, {real(5, 1, margins.array.values)}},
-      {"margin_loss_split",
-       1,
-       3,
-       3,
-       [](const Arrays& in) {
-         return std::vector<Size>{{1, 1}, {cols(in, 0), 1}, {cols(in, 0), 1}};
-       },
-       {margins}},
-      {"margin_loss_slopes",
-       1,
-       2,
-       2,
-       [](const Arrays& in) {
-         return std::vector<Size>{{1, 1}, {cols(in, 0), 1}};
-       },
-       {margins}},
-      {"pair_margin_loss", 3, 1, 1, total, {data, pairs, thresholds}},
-      {"pair_margin_loss_slopes",
-       6,
-       3,
-       3,
-       [](const Arrays& in) {
-         const std::uint64_t k = count(mxGetScalar(in[5]));
-         return std::vector<Size>{{1, 1}, {cols(in, 1), k}, {cols(in, 1), k}};
-       },
-       {data, pairs, thresholds, real(3, 1, {1, 2, 2}), real(1, 1, {2}), real(1, 1, {2})}},
-      {"triplet_rank1_sum",
-       3,
-       1,
-       1,
-       rank_one_sum,
-       {data, real(3, 4, {1, 2, 3, 2, 3, 4, 4, 1, 2, 3, 3, 1}), real(4, 1, {1, -0.5, 2, 0.25})}},
-      {"link_rank1_sum",
-       3,
-       1,
-       1,
-       rank_one_sum,
-       {data, real(2, 3, {1, 2, 3, 4, 2, 2}), point_weights}},
-      {"link_scaled_sqnorms",
-       4,
-       1,
-       1,
-       [](const Arrays& in) {
-         return std::vector<Size>{{rows(in, 1) * cols(in, 1), 1}};
-       },
-       {data, real(3, 1, {1, 3, 4}), real(3, 1, {2, 2, 1}), point_weights}},
-      {"metric_triplet_update",
-       7,
-       1,
-       1,
-       [](const Arrays& in) {
-         return std::vector<Size>{{rows(in, 0), rows(in, 0)}};
-       },
-       {data, real(3, 2, {1, 2, 3, 4, 1, 2}), real(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}),
-        real(3, 2, {0.01, -0.02, 0.03, 0, 0.01, 0}), real(2, 1, {2, 1}), real(1, 1, {1}),
-        real(1, 1, {0.1})}},
-      {"k_lowest",
-       2,
-       2,
-       2,
-       [](const Arrays& in) {
-         const std::uint64_t k = count(mxGetPr(in[1])[0]);
-         return std::vector<Size>{{k, cols(in, 0)}, {k, cols(in, 0)}};
-       },
-       {real(5, 3, {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4}), real(1, 1, {2})}},
-      {"overshoot_columnwise",
-       3,
-       3,
-       1,
-       overshoot,
-       {anchors, real(5, 3, {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4}), real(2, 1, {1, 4})}},
-      {"overshoot_anchorwise",
-       3,
-       3,
-       1,
-       overshoot,
-       {anchors, real(5, 2, {2, 7, 1, 8, 2, 8, 1, 8, 2, 8}), real(2, 1, {2, 3})}},
-      {"bin_totals",
-       3,
-       1,
-       1,
-       [](const Arrays& in) {
-         return std::vector<Size>{{count(mxGetScalar(in[2])), 1}};
-       },
-       {real(5, 1, {1, 2, 3, 4, 5}), real(5, 1, {1, 3, 2, 3, 1}), real(1, 1, {3})}},
-  };
-  return table;
+// The sizes the table gives for the created outputs of a call with these (accepted) inputs.
+std::vector<valid_calls::Size> sizes(const Kernel& kernel, const Arrays& in) {
+  std::vector<valid_calls::Given> given;
+  for (const mxArray* a : in) {
+    given.push_back({test_host::rows(a), test_host::cols(a),
+                     mxGetNumberOfElements(a) > 0 ? mxGetScalar(a) : 0.0});
+  }
+  return kernel.sizes(given);
 }
 
 // --- Decoding and encoding ----------------------------------------------------------------
@@ -271,7 +157,7 @@ Call decode(const Kernel& kernel, const std::uint8_t* data, std::size_t size) {
   Call call;
   call.nlhs = in.byte() % (kernel.max_outputs + 2);
   const std::uint8_t n = in.byte();
-  const int nrhs = n < 0xF0 ? kernel.inputs : n & 7;
+  const int nrhs = n < 0xF0 ? static_cast<int>(kernel.inputs.size()) : n & 7;
   const std::uint8_t inf = in.byte();
   call.inf = inf < 0xF0 ? InfAnswer::infinity : static_cast<InfAnswer>(inf & 3);
   fuzz_input::Sizes first{-1, -1};
@@ -286,9 +172,10 @@ Call decode(const Kernel& kernel, const std::uint8_t* data, std::size_t size) {
 }
 
 // The bytes of a call of real double inputs (the seeds).
-Bytes encode(const Kernel& kernel, const std::vector<Input>& inputs) {
+Bytes encode(const Kernel& kernel) {
   Bytes out = {static_cast<std::uint8_t>(kernel.max_outputs), 0, 0};
-  for (const Input& input : inputs) {
+  for (const valid_calls::Input& valid : kernel.inputs) {
+    const Input input = real(valid);
     out.push_back(0);
     fuzz_input::put_dimension(out, input.array.rows);
     fuzz_input::put_dimension(out, input.array.cols);
@@ -344,7 +231,7 @@ std::string misbehaviour(const Kernel& kernel, const Call& call, const Arrays& i
     return "an output slot at or past max(nlhs, 1) was written";
   }
   std::string entry;  // the entry check that must fail, in the frame's order
-  if (static_cast<int>(call.inputs.size()) != kernel.inputs) {
+  if (call.inputs.size() != kernel.inputs.size()) {
     entry = prefix + "inputCount";
   } else if (call.nlhs > kernel.max_outputs) {
     entry = prefix + "outputCount";
@@ -369,7 +256,7 @@ std::string misbehaviour(const Kernel& kernel, const Call& call, const Arrays& i
   if (!entry.empty()) {
     return "succeeded, expected " + entry;
   }
-  const std::vector<Size> sizes = kernel.sizes(inputs);
+  const std::vector<valid_calls::Size> expected = sizes(kernel, inputs);
   for (std::size_t i = 0; i < slots; ++i) {
     const mxArray* out = r.outputs[i].get();
     const bool created = static_cast<int>(i) < kernel.created;
@@ -385,10 +272,10 @@ std::string misbehaviour(const Kernel& kernel, const Call& call, const Arrays& i
     if (!mxIsDouble(out) || mxIsComplex(out) || mxIsSparse(out)) {
       return "output " + std::to_string(i + 1) + " is not a real double array";
     }
-    if (test_host::rows(out) != sizes[i].rows || test_host::cols(out) != sizes[i].cols) {
+    if (test_host::rows(out) != expected[i].rows || test_host::cols(out) != expected[i].cols) {
       return "output " + std::to_string(i + 1) + " is " + std::to_string(test_host::rows(out)) +
              " x " + std::to_string(test_host::cols(out)) + ", expected " +
-             std::to_string(sizes[i].rows) + " x " + std::to_string(sizes[i].cols);
+             std::to_string(expected[i].rows) + " x " + std::to_string(expected[i].cols);
     }
   }
   return "";
@@ -400,13 +287,34 @@ const Kernel* kernel = nullptr;
 std::unique_ptr<test_host::Deliverable> deliverable;
 bool print_calls = false;
 
+// The kernels this build delivers (KERNELS_FUZZ_KERNELS), each with its entry of the table; a
+// kernel without one ends the program, which fails the build that makes the fuzzer's links.
+const std::vector<const Kernel*>& kernels() {
+  static const std::vector<const Kernel*> fuzzed = [] {
+    std::vector<const Kernel*> found;
+    std::istringstream names(KERNELS_FUZZ_KERNELS);
+    for (std::string name; names >> name;) {
+      const Kernel* k = valid_calls::find(name);
+      if (k == nullptr) {
+        std::fprintf(stderr, "gateway fuzzer: %s has no valid call in test_host/valid_calls.cpp\n",
+                     name.c_str());
+        std::exit(2);
+      }
+      found.push_back(k);
+    }
+    return found;
+  }();
+  return fuzzed;
+}
+
 void write_seeds(const std::string& folder) {
-  for (const Kernel& k : kernels()) {
+  for (const Kernel* kp : kernels()) {
+    const Kernel& k = *kp;
     const std::string dir = folder + "/" + k.name;
     std::filesystem::create_directories(dir);
     // The valid call with each output count it accepts.
     for (int nlhs = 0; nlhs <= k.max_outputs; ++nlhs) {
-      Bytes bytes = encode(k, k.seed);
+      Bytes bytes = encode(k);
       bytes[0] = static_cast<std::uint8_t>(nlhs);
       std::ofstream(dir + "/valid_nlhs" + std::to_string(nlhs), std::ios::binary)
           .write(reinterpret_cast<const char*>(bytes.data()),
@@ -422,10 +330,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     write_seeds(folder);
     std::exit(0);
   }
+  std::vector<std::string> names;
+  for (const Kernel* k : kernels()) {
+    names.push_back(k->name);
+  }
+  fuzz_program::make_links_if_asked((*argv)[0], names);
   const std::string name = fuzz_program::kernel_name((*argv)[0]);
-  for (const Kernel& k : kernels()) {
-    if (name == k.name) {
-      kernel = &k;
+  for (const Kernel* k : kernels()) {
+    if (name == k->name) {
+      kernel = k;
     }
   }
   if (kernel == nullptr) {

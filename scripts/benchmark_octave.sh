@@ -15,7 +15,8 @@ scripts/install_dependencies.sh demo
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build"
 fi
-mapfile -t targets < <(awk '!/^#/ && NF { print $1 "_octave" }' kernels.list)
+mapfile -t targets < <(awk -f scripts/catalog.awk -v want=names -v platform=linux kernels.list \
+  | sed 's/$/_octave/')
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" kernels_help
 
 pin=()

@@ -3,10 +3,11 @@
 # (default build/package), for Octave's pkg:
 #   pkg install metric_kernels-<version>.tar.gz
 #   pkg load metric_kernels
-# It holds DESCRIPTION, COPYING, INDEX (made from toolbox/help/Contents.m), the help texts in
-# inst/, post_install.m (which puts each help text beside its compiled kernel), and in src/ the
-# sources of the kernels with kernels.list and the Makefile that builds every kernel listed
-# there with mkoctfile. It prints the tarball's path.
+# It holds DESCRIPTION, COPYING, INDEX (made from toolbox/help/Contents.m), the help texts and
+# the learner's functions (every toolbox/learner/*.m, where there are any) in inst/,
+# post_install.m (which puts each help text beside its compiled kernel), and in src/ the sources
+# of the kernels with kernels.list, flags.list, catalog.awk that reads them and the Makefile
+# that builds every kernel listed there with mkoctfile. It prints the tarball's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +19,8 @@ folder=$(cd "$folder" && pwd)
 
 # The kernels of kernels.list, and those Contents.m lists: the same names, or the package would
 # document other kernels than it builds.
-listed=$(awk 'NF && substr($1, 1, 1) != "#" { print $1 }' kernels.list | sort)
+catalog() { awk -f scripts/catalog.awk "$@"; }
+listed=$(catalog -v want=names kernels.list | sort)
 documented=$(sed -n 's/^%   \([a-z0-9_]*\) *- .*/\1/p' toolbox/help/Contents.m | sort)
 if [ "$listed" != "$documented" ]; then
   echo "make_package: toolbox/help/Contents.m and kernels.list name different kernels:" >&2
@@ -32,12 +34,18 @@ package=$stage/$name-$version
 mkdir -p "$package/inst" "$package/src"
 
 cp toolbox/help/*.m "$package/inst/"
+for file in toolbox/learner/*.m; do
+  if [ -e "$file" ]; then
+    cp "$file" "$package/inst/"
+  fi
+done
 cp toolbox/package/post_install.m "$package/"
-cp toolbox/package/Makefile kernels.list cmake/mexfunction.map "$package/src/"
+cp toolbox/package/Makefile kernels.list flags.list scripts/catalog.awk "$package/src/"
+mkdir -p "$package/src/cmake"
+cp cmake/mexfunction.map "$package/src/cmake/"
 # The sources: frame/ and every folder kernels.list takes a source from, with their headers
 # (the sources include them by paths from the project folder, "frame/gateway.h").
-source_folders=$(awk 'NF && substr($1, 1, 1) != "#" {
-  for (i = 4; i <= NF; i++) { sub(/\/[^\/]*$/, "", $i); print $i } }' kernels.list | sort -u)
+source_folders=$(catalog -v want=folders kernels.list)
 for source_folder in frame $source_folders; do
   mkdir -p "$package/src/$source_folder"
   find "$source_folder" -maxdepth 1 -type f \( -name '*.cpp' -o -name '*.h' \) \

@@ -1,89 +1,114 @@
-function build_kernels(output_folder, platform)
+function built = build_kernels(varargin)
 %BUILD_KERNELS Build the kernels with the host's own MEX compiler.
 %   BUILD_KERNELS builds the kernels delivered for this platform into
-%   build/mex below the project folder: all fifteen on Linux, thirteen in
-%   64-bit MATLAB or Octave on Windows (.mexw64 in MATLAB), four in 32-bit
-%   (.mexw32), as kernels.list in the project folder lists them with their
-%   sources. BUILD_KERNELS(FOLDER) builds them into FOLDER. Add that folder
-%   to the path afterwards: it also receives each kernel's help text.
-%   BUILD_KERNELS(FOLDER, PLATFORM) builds the set of PLATFORM ('linux',
-%   'win64' or 'win32') instead, still for this host.
+%   build/mex below the project folder, as kernels.list in the project
+%   folder lists them with their sources (every kernel on Linux and macOS,
+%   fewer in MATLAB or Octave on Windows: those listed for win64, or win32
+%   in a 32-bit one), with the compiler flags of flags.list there.
+%   BUILD_KERNELS(FOLDER) builds them into FOLDER. Add that folder to the
+%   path afterwards: it also receives each kernel's help text and the
+%   toolbox's learner functions (toolbox/learner). BUILD_KERNELS(FOLDER,
+%   PLATFORM) builds the set of PLATFORM ('linux', 'win64' or 'win32')
+%   instead, still for this host.
+%
+%   Only the kernels whose compiled file is missing or older than one of
+%   their sources, a header beside them or in frame/, flags.list or
+%   kernels.list are built again; BUILD_KERNELS(..., 'force') builds every
+%   one. BUILT = BUILD_KERNELS(...) returns the names of those it built.
 %
 %   In MATLAB this runs MATLAB's own mex (with 64-bit array sizes and
-%   MATLAB's BLAS, libmwblas, which takes 64-bit integers); in GNU Octave it
-%   runs mkoctfile --mex. Every source is compiled without contraction into
-%   fused multiply-add and without fast-math (/fp:precise with Microsoft's
-%   compiler), so the results are the same bits as those of the CMake build.
-%   With MinGW on Windows the C and C++ runtimes are linked statically (a
-%   MATLAB or Octave process has no MinGW runtime DLLs of its own to lend),
-%   aligned vector moves are encoded as unaligned ones (GCC does not align
-%   the stack to 32 bytes there; this needs binutils 2.38 or later), and a
-%   32-bit build computes in SSE2 registers, not in the x87 unit's 80-bit
-%   ones, with the stack realigned wherever vectors are kept on it.
+%   MATLAB's BLAS, libmwblas, which takes 64-bit integers) and names each
+%   file with MATLAB's extension (mexext: .mexa64 on Linux, x86-64 or arm64,
+%   .mexmaca64 on Apple silicon, .mexw64 on Windows); in GNU Octave it runs
+%   mkoctfile --mex and names them .mex. The flags are those of every build
+%   of the kernels: no contraction into fused multiply-add, no fast-math
+%   (/fp:precise with Microsoft's compiler), the baseline instruction set of
+%   the processor (x86-64 or armv8-a; none on Apple silicon, whose compiler
+%   is clang), so the results are the same bits as those of the CMake
+%   build. With MinGW on Windows the C and C++ runtimes are linked
+%   statically (a MATLAB or Octave process has no MinGW runtime DLLs of its
+%   own to lend), aligned vector moves are encoded as unaligned ones (this
+%   needs binutils 2.38 or later), and a 32-bit build computes in SSE2
+%   registers, not in the x87 unit's 80-bit ones.
 %
 %   metric_triplet_update calls BLAS: in MATLAB it is built for 64-bit BLAS
 %   integers, in Octave for 32-bit ones, the width of each host's own BLAS.
 
 root = fileparts(fileparts(mfilename('fullpath')));
-if nargin < 1
+force = ~isempty(varargin) && ischar(varargin{end}) && strcmpi(varargin{end}, 'force');
+if force
+  varargin(end) = [];
+end
+if numel(varargin) >= 1
+  output_folder = varargin{1};
+else
   output_folder = fullfile(root, 'build', 'mex');
 end
 in_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
-% A 64-bit host: MATLAB names its platform PCWIN64, GLNXA64, MACI64 or MACA64 (32-bit Windows
-% PCWIN); Octave gives the architecture it was built for, x86_64-w64-mingw32 or
-% i686-w64-mingw32 say. (Octave's largest array size follows its index width, not this.)
-if in_octave
-  architecture = computer();
-  wide = strncmp(architecture, 'x86_64', 6) || strncmp(architecture, 'aarch64', 7);
+if ispc()
+  system_name = 'windows';
+elseif ismac()
+  system_name = 'macos';
 else
-  wide = ~isempty(strfind(computer(), '64'));
+  system_name = 'linux';
 end
-if nargin < 2
-  if ~ispc()
-    platform = 'linux';
-  elseif wide
-    platform = 'win64';
-  else
-    platform = 'win32';
-  end
+processor = host_processor(in_octave);
+if numel(varargin) >= 2
+  platform = varargin{2};
+elseif ~ispc()
+  platform = 'linux';
+elseif strcmp(processor, 'x86')
+  platform = 'win32';
+else
+  platform = 'win64';
 end
 if ~exist(output_folder, 'dir')
   mkdir(output_folder);
 end
-kernels = listed_kernels(fullfile(root, 'kernels.list'), platform);
+kernels = kernel_catalog(platform);
+if isempty(kernels)
+  error('build_kernels: no kernel of kernels.list is delivered for %s', platform);
+end
 
-% GCC's flags (CXXFLAGS, LDFLAGS) and those of Microsoft's compiler (COMPFLAGS); each
-% compiler reads only its own.
-gcc_flags = '-std=c++17 -ffp-contract=off -fno-fast-math';
+% GCC's and clang's flags (CXXFLAGS, LDFLAGS) and those of Microsoft's compiler (COMPFLAGS);
+% each compiler reads only its own. MATLAB's mex exports mexFunction alone of itself; in
+% Octave the module flags and the Linux link flags do it.
+flags_file = fullfile(root, 'flags.list');
+flags = @(use) listed_flags(flags_file, use, {system_name, processor}, root);
+gcc_flags = [flags('standard') ' ' flags('compile')];
 gcc_link_flags = '';
-msvc_flags = '/std:c++17 /fp:precise';
-if in_octave && ~ispc()
-  % Only mexFunction exported, as MATLAB's mex does of itself: a kernel whose other symbols
-  % were global would bind to those of a kernel loaded before it, and could not be reloaded.
-  gcc_flags = [gcc_flags ' -fvisibility=hidden -fvisibility-inlines-hidden'];
-  if ~ismac()
-    gcc_link_flags = ['-Wl,--version-script=' fullfile(root, 'cmake', 'mexfunction.map')];
-  end
-end
-if ispc()
-  gcc_flags = [gcc_flags ' -Wa,-muse-unaligned-vector-move'];
-  gcc_link_flags = '-static-libgcc -static-libstdc++';
-  if ~wide
-    gcc_flags = [gcc_flags ' -msse2 -mfpmath=sse -ffloat-store -mstackrealign'];
-    msvc_flags = [msvc_flags ' /arch:SSE2'];
-  end
-end
 if in_octave
+  gcc_flags = [gcc_flags ' ' flags('module')];
+end
+if in_octave || ispc()
+  gcc_link_flags = flags('link');
+end
+msvc_flags = flags('msvc');
+if in_octave
+  suffix = '.mex';
   saved_flags = getenv('CXXFLAGS');
   saved_link_flags = getenv('LDFLAGS');
-  setenv('CXXFLAGS', [gcc_flags ' -O2']);
+  setenv('CXXFLAGS', strtrim([gcc_flags ' ' flags('optimize')]));
   setenv('LDFLAGS', strtrim([saved_link_flags ' ' gcc_link_flags]));
   restore = onCleanup(@() restore_flags(saved_flags, saved_link_flags));
+else
+  suffix = ['.' mexext()];
 end
+
+% What every kernel depends on beside its own sources and the headers of their folders.
+frame = dir(fullfile(root, 'frame', '*.cpp'));
+frame_sources = cellfun(@(f) ['frame/' f], {frame.name}, 'UniformOutput', false);
+common = cellfun(@(f) fullfile(root, f), {'flags.list', 'kernels.list', 'cmake/mexfunction.map'}, ...
+                 'UniformOutput', false);
+built = cell(1, 0);
 for i = 1:numel(kernels)
   name = kernels(i).name;
-  sources = cellfun(@(f) fullfile(root, f), [kernels(i).sources, {'frame/gateway.cpp'}], ...
+  sources = cellfun(@(f) fullfile(root, f), [kernels(i).sources, frame_sources], ...
                     'UniformOutput', false);
+  output = fullfile(output_folder, [name suffix]);
+  if ~force && up_to_date(output, [sources, common, headers_beside(sources)])
+    continue;
+  end
   blas = {};
   if strcmp(kernels(i).libraries, 'blas')
     if in_octave
@@ -94,7 +119,6 @@ for i = 1:numel(kernels)
   end
   fprintf('building %s\n', name);
   if in_octave
-    output = fullfile(output_folder, [name '.mex']);
     [text, status] = mkoctfile('--mex', ['-I' root], blas{:}, '-o', output, sources{:});
     if status ~= 0
       error('build_kernels: building %s failed:\n%s', name, text);
@@ -104,32 +128,83 @@ for i = 1:numel(kernels)
         ['LDFLAGS=$LDFLAGS ' gcc_link_flags], ['COMPFLAGS=$COMPFLAGS ' msvc_flags], blas{:}, ...
         '-outdir', output_folder, '-output', name, sources{:});
   end
+  built{end + 1} = name;
 end
 copyfile(fullfile(root, 'toolbox', 'help', '*.m'), output_folder);
-fprintf('built %d kernels into %s\n', numel(kernels), output_folder);
+learner = fullfile(root, 'toolbox', 'learner');
+if ~isempty(dir(fullfile(learner, '*.m')))
+  copyfile(fullfile(learner, '*.m'), output_folder);
+end
+fprintf('built %d of %d kernels into %s (the others were up to date)\n', numel(built), ...
+        numel(kernels), output_folder);
+if nargout == 0
+  clear built;
+end
 end
 
-function kernels = listed_kernels(list_file, platform)
-% The kernels of kernels.list delivered for platform: name, libraries and sources of each.
-kernels = struct('name', {}, 'libraries', {}, 'sources', {});
-lines = regexp(fileread(list_file), '\r?\n', 'split');
+function processor = host_processor(in_octave)
+% The processor word of flags.list for this host: x86_64, x86 or aarch64. Octave gives the
+% architecture it was built for (x86_64-pc-linux-gnu, i686-w64-mingw32,
+% aarch64-apple-darwin23, ...); MATLAB names its platform (PCWIN64, PCWIN, MACI64, MACA64,
+% GLNXA64), and on Linux the machine tells x86-64 from arm64.
+architecture = computer();
+if ~in_octave && strcmp(architecture, 'GLNXA64')
+  [~, architecture] = system('uname -m');
+end
+architecture = lower(strtrim(architecture));
+if strncmp(architecture, 'x86_64', 6) || any(strcmp(architecture, {'pcwin64', 'maci64'}))
+  processor = 'x86_64';
+elseif ~isempty(regexp(architecture, '^i[3-6]86', 'once')) || strcmp(architecture, 'pcwin')
+  processor = 'x86';
+elseif strncmp(architecture, 'aarch64', 7) || strncmp(architecture, 'arm64', 5) || ...
+       strcmp(architecture, 'maca64')
+  processor = 'aarch64';
+else
+  error('build_kernels: unknown processor of this host: %s', architecture);
+end
+end
+
+function text = listed_flags(flags_file, use, holds, root)
+% The flags of flags.list for `use` whose conditions all hold (each one of `holds`, or any).
+words = {};
+lines = regexp(fileread(flags_file), '\r?\n', 'split');
 for i = 1:numel(lines)
   line = strtrim(lines{i});
   if isempty(line) || line(1) == '#'
     continue;
   end
   fields = regexp(line, '\s+', 'split');
-  if numel(fields) < 4
-    error('build_kernels: %s: a name, platforms, libraries and sources expected: %s', ...
-          list_file, line);
+  if numel(fields) < 3
+    error('build_kernels: %s: a use, conditions and flags expected: %s', flags_file, line);
   end
-  if any(strcmp(regexp(fields{2}, ',', 'split'), platform))
-    kernels(end + 1) = struct('name', fields{1}, 'libraries', fields{3}, ...
-                              'sources', {fields(4:end)});
+  conditions = regexp(fields{2}, ',', 'split');
+  if strcmp(fields{1}, use) && all(ismember(conditions, [holds, {'any'}]))
+    words = [words, fields(3:end)];
   end
 end
-if isempty(kernels)
-  error('build_kernels: no kernel of %s is delivered for %s', list_file, platform);
+text = strrep(strjoin(words, ' '), '{root}', root);
+end
+
+function files = headers_beside(sources)
+% The headers in the folders of the sources.
+folders = unique(cellfun(@fileparts, sources, 'UniformOutput', false));
+files = {};
+for i = 1:numel(folders)
+  found = dir(fullfile(folders{i}, '*.h'));
+  files = [files, cellfun(@(f) fullfile(folders{i}, f), {found.name}, 'UniformOutput', false)];
+end
+end
+
+function fresh = up_to_date(output, inputs)
+% Whether the output exists and is newer than every input.
+found = dir(output);
+fresh = numel(found) == 1;
+for i = 1:numel(inputs)
+  if ~fresh
+    return;
+  end
+  input = dir(inputs{i});
+  fresh = ~isempty(input) && input(1).datenum < found.datenum;
 end
 end
 

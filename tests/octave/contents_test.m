@@ -1,8 +1,9 @@
-% Contents.m beside the compiled kernels: it lists every kernel of that folder once, each with
-% the first line of its help text, and help <folder> prints it.
+% Contents.m beside the compiled kernels: it lists every kernel of that folder once, and every
+% kernel of kernels.list (kernel_catalog), each with the first line of its help text, and
+% help <folder> prints it.
 
 %!shared folder, kernels, text
-%! folder = fileparts (which ('k_lowest'));
+%! folder = fileparts (which (kernel_catalog ()(1).name));
 %! kernels = sort (regexprep ({dir(fullfile (folder, '*.mex')).name}, '\.mex$', ''));
 %! text = fileread (fullfile (folder, 'Contents.m'));
 
@@ -10,6 +11,7 @@
 %! entries = regexp (text, '(?m)^%   (\w+) +- (.*?)$', 'tokens');
 %! names = cellfun (@(e) e{1}, entries, 'UniformOutput', false);
 %! assert (sort (names), kernels);
+%! assert (sort (names), sort ({kernel_catalog().name}));
 %! for i = 1:numel (entries)
 %!   [name, summary] = entries{i}{:};
 %!   first = strtrim (strsplit (fileread (fullfile (folder, [name '.m'])), "\n"){1});
@@ -17,6 +19,10 @@
 %! endfor
 
 %!test
+%! % help <folder> prints every line of the list as Contents.m writes it.
 %! listing = evalc ('help (folder)');
-%! assert (! isempty (strfind (listing, 'pair_sqnorms            - Squared Euclidean distances')));
-%! assert (! isempty (strfind (listing, 'bin_totals              - Sums of values into bins.')));
+%! lines = regexp (text, '(?m)^%   (\w+ +- .*?)$', 'tokens');
+%! assert (numel (lines), numel (kernels));
+%! for i = 1:numel (lines)
+%!   assert (! isempty (strfind (listing, lines{i}{1})), '%s', lines{i}{1});
+%! endfor

@@ -4,7 +4,8 @@
 % position, with no outputs and with all of them. Each call must either return real double
 % arrays (those the kernel creates; the overshoot kernels create only the first) or raise an
 % error whose identifier is "kernel:reason", and leave its inputs as they were; the session
-% goes on. Run with test('hostile_calls_test.m'); in the sanitizer build
+% goes on. The valid calls are those of test_host/valid_calls.cpp, which the build writes as the
+% function valid_calls. Run with test('hostile_calls_test.m'); in the sanitizer build
 % octave-cli runs with AddressSanitizer preloaded, so an invalid access ends the run.
 
 %!function values = hostile_values ()
@@ -55,22 +56,11 @@
 %!  endfor
 %!endfunction
 
-%!shared X, P
-%! X = [0.1 0.4 0.2 0.9; 0.3 0.5 0.7 0.2; 0.6 0.05 0.8 0.35];
-%! P = [1 3 4; 2 4 1];
-
-%!test check_hostile_calls ("pair_sqnorms", {X, P}, 1);
-%!test check_hostile_calls ("pair_sqnorms_capped", {X, P, [0.5; 2; 5]}, 1);
-%!test check_hostile_calls ("margin_loss", {[-1; 0; 0.25; 0.9; 2]}, 1);
-%!test check_hostile_calls ("margin_loss_split", {[-1 0 0.25 0.9 2]}, 3);
-%!test check_hostile_calls ("margin_loss_slopes", {[-1 0 0.25 0.9 2]}, 2);
-%!test check_hostile_calls ("pair_margin_loss", {X, P, [0.5; 2; 5]}, 1);
-%!test check_hostile_calls ("pair_margin_loss_slopes", {X, P, [0.5; 2; 5], [1; 2; 2], 2, 2}, 3);
-%!test check_hostile_calls ("triplet_rank1_sum", {X, [1 2 4 3; 2 3 1 3; 3 4 2 1], [1; -0.5; 2; 0.25]}, 1);
-%!test check_hostile_calls ("link_rank1_sum", {X, [1 3 2; 2 4 2], [1; 2; 0.5; -1]}, 1);
-%!test check_hostile_calls ("link_scaled_sqnorms", {X, [1; 3; 4], [2; 2; 1], [1; 2; 0.5; -1]}, 1);
-%!test check_hostile_calls ("metric_triplet_update", {X, [1 4; 2 1; 3 2], eye(3), [0.01 0; -0.02 0.01; 0.03 0], [2; 1], 1, 0.1}, 1);
-%!test check_hostile_calls ("k_lowest", {reshape([2 7 1 8 2 8 1 8 2 8 4 5 9 0 4], 5, 3), 2}, 2);
-%!test check_hostile_calls ("overshoot_columnwise", {reshape([3 1 4 1 5 9 2 6 5 3 5 8], 4, 3), reshape([2 7 1 8 2 8 1 8 2 8 4 5 9 0 4], 5, 3), [1; 4]}, 3, 1);
-%!test check_hostile_calls ("overshoot_anchorwise", {reshape([3 1 4 1 5 9 2 6 5 3 5 8], 4, 3), reshape([2 7 1 8 2 8 1 8 2 8], 5, 2), [2; 3]}, 3, 1);
-%!test check_hostile_calls ("bin_totals", {[1; 2; 3; 4; 5], [1; 3; 2; 3; 1], 3}, 1);
+%!test
+%! % The valid call of every kernel (valid_calls, written from test_host/valid_calls.cpp at build
+%! % time), each input in turn replaced by every hostile value.
+%! calls = valid_calls ();
+%! assert (numel (calls) > 0);
+%! for i = 1:numel (calls)
+%!   check_hostile_calls (calls(i).name, calls(i).inputs, calls(i).max_outputs, calls(i).created);
+%! endfor

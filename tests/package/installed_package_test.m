@@ -1,11 +1,12 @@
-% Checks of the installed Octave package, run after pkg load by scripts/test_package.sh: every
-% kernel runs as its compiled MEX file, prints its own help text, and gives the result of the
+% Checks of the installed Octave package, run after pkg load by scripts/test_package.sh (with
+% the toolbox on the path, for kernel_catalog): the package has every kernel of kernels.list,
+% each runs as its compiled MEX file, prints its own help text, and gives the result of the
 % example in its help.
 
 %!shared folder, kernels
 %! folder = fileparts (which ('k_lowest'));
 %! kernels = sort (regexprep ({dir(fullfile (folder, '*.mex')).name}, '\.mex$', ''));
-%! assert (numel (kernels), 15);
+%! assert (kernels, sort ({kernel_catalog('linux').name}));
 
 %!test
 %! % Each kernel: the MEX file is what runs, its help text lies beside it and help prints it.

@@ -15,14 +15,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 #include <limits>
 #include <new>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_host/valid_calls.h"
 #include "tests/support/gateway_testing.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -134,77 +135,45 @@ Array build(const InputRecipe& s) {
   }
 }
 
-// One kernel and a valid call of it.
+// One kernel (in one of its test-host builds) and its valid call.
 struct KernelCase {
-  const char* name;
-  const char* variant;  // subfolder of build/test_host, or ""
+  std::string name;
+  std::string variant;              // subfolder of build/test_host, or ""
+  const valid_calls::Entry* entry;  // null when the table has none
   int max_outputs;
   std::vector<InputRecipe> valid;
 };
 
 std::string case_name(const KernelCase& c) {
-  return std::string(c.name) + (c.variant[0] != '\0' ? std::string("_") + c.variant : "");
+  return c.name + (c.variant.empty() ? "" : "_" + c.variant);
 }
 
 void PrintTo(const KernelCase& c, std::ostream* out) { *out << case_name(c); }
 
-const InputRecipe kData =
-    real(3, 4, {0.1, 0.4, 0.2, 0.9, 0.3, 0.5, 0.7, 0.2, 0.6, 0.05, 0.8, 0.35});
-const InputRecipe kPairs = real(2, 3, {1, 2, 3, 4, 4, 1});
-const InputRecipe kThresholds = real(3, 1, {0.5, 2, 5});
-const InputRecipe kPointWeights = real(4, 1, {1, 2, 0.5, -1});
-const InputRecipe kMarginColumn = real(5, 1, {-1, 0, 0.25, 0.9, 2});
-const InputRecipe kMarginRow = real(1, 5, {-1, 0, 0.25, 0.9, 2});
-const InputRecipe kAnchors = real(4, 3, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8});
-const InputRecipe kValues = real(5, 3, {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4});
-const InputRecipe kIdentity = real(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
-
+// Every kernel this build has, and every further build of one that a host can call (such as
+// the metric update for 64-bit BLAS integers), each with its valid call from the table.
 std::vector<KernelCase> kernel_cases() {
-  const InputRecipe metric_update[] = {kData,
-                                       real(3, 2, {1, 2, 3, 4, 1, 2}),
-                                       kIdentity,
-                                       real(3, 2, {0.01, -0.02, 0.03, 0, 0.01, 0}),
-                                       real(2, 1, {2, 1}),
-                                       real(1, 1, {1}),
-                                       real(1, 1, {0.1})};
-  const std::vector<KernelCase> all = {
-      {"pair_sqnorms", "", 1, {kData, kPairs}},
-      {"pair_sqnorms_capped", "", 1, {kData, kPairs, kThresholds}},
-      {"margin_loss", "", 1, {kMarginColumn}},
-      {"margin_loss_slopes", "", 2, {kMarginRow}},
-      {"margin_loss_split", "", 3, {kMarginRow}},
-      {"pair_margin_loss", "", 1, {kData, kPairs, kThresholds}},
-      {"pair_margin_loss_slopes",
-       "",
-       3,
-       {kData, kPairs, kThresholds, real(3, 1, {1, 2, 2}), real(1, 1, {2}), real(1, 1, {2})}},
-      {"triplet_rank1_sum",
-       "",
-       1,
-       {kData, real(3, 4, {1, 2, 3, 2, 3, 4, 4, 1, 2, 3, 3, 1}), real(4, 1, {1, -0.5, 2, 0.25})}},
-      {"link_rank1_sum", "", 1, {kData, real(2, 3, {1, 2, 3, 4, 2, 2}), kPointWeights}},
-      {"link_scaled_sqnorms",
-       "",
-       1,
-       {kData, real(3, 1, {1, 3, 4}), real(3, 1, {2, 2, 1}), kPointWeights}},
-      {"metric_triplet_update", "", 1, {std::begin(metric_update), std::end(metric_update)}},
-      {"metric_triplet_update", "blas64", 1, {std::begin(metric_update), std::end(metric_update)}},
-      {"k_lowest", "", 2, {real(5, 3, kValues.values), real(1, 1, {2})}},
-      {"overshoot_columnwise", "", 3, {kAnchors, kValues, real(2, 1, {1, 4})}},
-      {"overshoot_anchorwise",
-       "",
-       3,
-       {kAnchors, real(5, 2, {2, 7, 1, 8, 2, 8, 1, 8, 2, 8}), real(2, 1, {2, 3})}},
-      {"bin_totals",
-       "",
-       1,
-       {real(5, 1, {1, 2, 3, 4, 5}), real(5, 1, {1, 3, 2, 3, 1}), real(1, 1, {3})}},
-  };
-  // The kernels this build has (a Windows build has no BLAS kernel).
-  std::vector<KernelCase> here;
-  std::copy_if(all.begin(), all.end(), std::back_inserter(here),
-               [](const KernelCase& c) { return built(c.name); });
-  return here;
+  std::vector<std::pair<std::string, std::string>> builds;
+  std::istringstream kernels(KERNELS_BUILT_KERNELS);
+  for (std::string name; kernels >> name;) {
+    builds.emplace_back(name, "");
+  }
+  std::istringstream variants(KERNELS_CALLABLE_VARIANTS);
+  for (std::string v; variants >> v;) {
+    builds.emplace_back(v.substr(0, v.find('/')), v.substr(v.find('/') + 1));
+  }
+  std::vector<KernelCase> cases;
+  for (const auto& [name, variant] : builds) {
+    KernelCase c{name, variant, valid_calls::find(name), 0, {}};
+    if (c.entry != nullptr) {
+      c.max_outputs = c.entry->max_outputs;
+      for (const valid_calls::Input& in : c.entry->inputs) {
+        c.valid.push_back(real(in.rows, in.cols, in.values));
+      }
+    }
+    cases.push_back(std::move(c));
+  }
+  return cases;
 }
 
 // The values on the edge of an index or count limit n, of an integer conversion and of the
@@ -461,7 +430,7 @@ class Generator {
 // What every call must do, whatever its inputs.
 ::testing::AssertionResult well_behaved(const KernelCase& kernel, const Trial& t,
                                         const CallResult& r) {
-  const std::string prefix = std::string(kernel.name) + ":";
+  const std::string prefix = kernel.name + ":";
   const std::size_t slots = static_cast<std::size_t>(std::max(t.nlhs, 1));
   if (!r.inputs_unchanged) {
     return ::testing::AssertionFailure() << "an input changed";
@@ -521,10 +490,12 @@ class Robustness : public ::testing::TestWithParam<KernelCase> {
 
 TEST_P(Robustness, EveryMalformedCallReturnsSafely) {
   const KernelCase& kernel = GetParam();
+  ASSERT_NE(kernel.entry, nullptr)
+      << kernel.name << " has no valid call in test_host/valid_calls.cpp";
   test_host::set_storage_limit(kLargestArray);
   ASSERT_THROW(test_host::doubles(std::size_t{1} << 14, std::size_t{1} << 11), std::bad_alloc);
   const std::string directory =
-      std::string(KERNELS_TEST_HOST_DIR) + (kernel.variant[0] != '\0' ? "/" : "") + kernel.variant;
+      std::string(KERNELS_TEST_HOST_DIR) + (kernel.variant.empty() ? "" : "/") + kernel.variant;
   const Deliverable deliverable(directory, kernel.name);
 
   Generator generator(kernel);
@@ -601,6 +572,11 @@ TEST(Robustness, DimensionsBeyondSignedSizesAreRefused) {
   const Array X = test_host::doubles(1, 2, {1, 3});
   const Array P = test_host::doubles(2, 1, {1, 2});
   EXPECT_TRUE(succeeded(open("pair_sqnorms")->call(1, {X.get(), P.get()})));
+}
+
+// The table and the catalog name the same kernels.
+TEST(Robustness, EveryListedKernelHasAValidCall) {
+  EXPECT_EQ(valid_calls::complete(KERNELS_LISTED_KERNELS), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, Robustness, ::testing::ValuesIn(kernel_cases()),

@@ -1,14 +1,14 @@
 // The same calls of every kernel named on the command line, through the test host, and what
 // each returns, written to a record file:
 //   same_bits RECORD KERNEL... [--compare REFERENCE]
-// The calls are generated here alike on every platform: data with NaN, infinities, -0,
-// subnormals, huge and tiny magnitudes that expose the order of summation, ties, every row
-// count up to past the widest vector tail, pair and triplet counts past the chunk sizes, a data
-// matrix too large for the caches, fractional and invalid indices, and malformed calls. Each
-// record line holds one call: its number, whether it succeeded, the error identifier and
-// message, and every output's size with the bits of each of its doubles. Two builds give the
-// same bits and the same errors exactly when their records are equal: --compare reads another
-// build's record and fails at the first line that differs.
+// The calls are the kernel's valid call (test_host/valid_calls.h) and calls generated here alike
+// on every platform: data with NaN, infinities, -0, subnormals, huge and tiny magnitudes that
+// expose the order of summation, ties, every row count up to past the widest vector tail, pair
+// and triplet counts past the chunk sizes, a data matrix too large for the caches, fractional
+// and invalid indices, and malformed calls. Each record line holds one call: its number, whether it
+// succeeded, the error identifier and message, and every output's size with the bits of each of its
+// doubles. Two builds give the same bits and the same errors exactly when their records are equal:
+// --compare reads another build's record and fails at the first line that differs.
 //
 // Where the test host can enter a kernel with other stack alignments (test_host::stack_shifts:
 // every multiple of 4 on Windows x86, 0 and 16 modulo 32 on x64), every call is made again with
@@ -23,6 +23,7 @@
 
 #include "frame/index.h"
 #include "test_host/test_host.h"
+#include "test_host/valid_calls.h"
 
 namespace {
 
@@ -197,6 +198,16 @@ std::vector<Call> calls_of(const std::string& kernel) {
     seed = (seed ^ ch) * 0x100000001b3u;
   }
   Random r(seed);
+  // The table's valid call first: every kernel has it, whether or not it has calls below.
+  const valid_calls::Entry* entry = valid_calls::find(kernel);
+  if (entry == nullptr) {
+    return calls;
+  }
+  Call valid{{}, entry->max_outputs};
+  for (const valid_calls::Input& in : entry->inputs) {
+    valid.inputs.push_back(matrix(in.rows, in.cols, in.values));
+  }
+  calls.push_back(std::move(valid));
   const auto none = [](Call&, Random&, std::size_t, std::size_t, std::size_t) {};
   if (kernel == "pair_sqnorms") {
     pair_calls(calls, r, 1, none);
@@ -344,25 +355,23 @@ std::vector<Call> calls_of(const std::string& kernel) {
     }
   }
   // The frame's checks: one input too few, one output too many, a first input not double.
-  if (!calls.empty()) {
-    const Call& first = calls.front();
-    Call fewer{{}, first.nlhs};
-    for (std::size_t i = 0; i + 1 < first.inputs.size(); ++i) {
-      fewer.inputs.push_back(matrix(1, 1, {1.0}));
-    }
-    calls.push_back(std::move(fewer));
-    Call too_many_outputs{{}, 4};
-    for (std::size_t i = 0; i < first.inputs.size(); ++i) {
-      too_many_outputs.inputs.push_back(matrix(1, 1, {1.0}));
-    }
-    calls.push_back(std::move(too_many_outputs));
-    Call single{{}, 1};
-    single.inputs.push_back(test_host::numeric(mxSINGLE_CLASS, 1, 1, {1.0}));
-    for (std::size_t i = 1; i < first.inputs.size(); ++i) {
-      single.inputs.push_back(matrix(1, 1, {1.0}));
-    }
-    calls.push_back(std::move(single));
+  const std::size_t inputs = entry->inputs.size();
+  Call fewer{{}, entry->max_outputs};
+  for (std::size_t i = 0; i + 1 < inputs; ++i) {
+    fewer.inputs.push_back(matrix(1, 1, {1.0}));
   }
+  calls.push_back(std::move(fewer));
+  Call too_many_outputs{{}, 4};
+  for (std::size_t i = 0; i < inputs; ++i) {
+    too_many_outputs.inputs.push_back(matrix(1, 1, {1.0}));
+  }
+  calls.push_back(std::move(too_many_outputs));
+  Call single{{}, 1};
+  single.inputs.push_back(test_host::numeric(mxSINGLE_CLASS, 1, 1, {1.0}));
+  for (std::size_t i = 1; i < inputs; ++i) {
+    single.inputs.push_back(matrix(1, 1, {1.0}));
+  }
+  calls.push_back(std::move(single));
   return calls;
 }
 
@@ -470,7 +479,8 @@ int main(int argc, char** argv) {
     const test_host::Deliverable deliverable(KERNELS_TEST_HOST_DIR, kernel);
     const std::vector<Call> calls = calls_of(kernel);
     if (calls.empty()) {
-      std::fprintf(stderr, "same_bits: no calls for %s\n", kernel.c_str());
+      std::fprintf(stderr, "same_bits: %s has no valid call in test_host/valid_calls.cpp\n",
+                   kernel.c_str());
       return 2;
     }
     for (std::size_t n = 0; n < calls.size(); ++n) {
