@@ -30,8 +30,6 @@ void link_rank1_sum_reference(const double* X, Index M, const double* pairs, Ind
   }
 }
 
-#if KERNELS_SSE2
-
 // The chunk's items: b (first minus second), and v.
 struct Differences {
   const double* X;
@@ -51,42 +49,39 @@ struct Differences {
   }
 };
 
-#endif
+// The fast paths: the tiles of kPath.
+template <frame::Path kPath>
+void link_rank1_sum_tiled(const double* X, Index M, const double* pairs, Index K,
+                          const double* weights, double* S, double* scratch) {
+  if (K > 0) {
+    const Differences fill{X, M, pairs, weights};
+    rank1_upper::sum(M, 1, K, fill, rank1_upper::fast_tiles<rank1_upper::PairTerm>(kPath), S,
+                     scratch);
+  }
+}
 
 }  // namespace
 
 Index link_rank1_sum_scratch(frame::Path path, Index M, Index K) {
-#if KERNELS_SSE2
   if (path != frame::Path::reference && M > 0 && K > 0) {
     return rank1_upper::scratch_doubles(M, 1, K);
   }
-#else
-  (void)path;
-  (void)K;
-#endif
   return M;
 }
 
 void link_rank1_sum(frame::Path path, const double* X, Index M, const double* pairs, Index K,
                     const double* weights, double* S, double* scratch) {
+  using Form =
+      void (*)(const double*, Index, const double*, Index, const double*, double*, double*);
+  static constexpr frame::Forms<Form> kForms{
+      link_rank1_sum_reference,
+      link_rank1_sum_tiled<frame::Path::baseline>,
+      link_rank1_sum_tiled<frame::Path::avx2>,
+  };
   if (M <= 0) {
     return;  // no rows: every pair adds to no entry
   }
-  switch (path) {
-#if KERNELS_SSE2
-    case frame::Path::baseline:
-    case frame::Path::avx2:
-      if (K > 0) {
-        const Differences fill{X, M, pairs, weights};
-        rank1_upper::sum(M, 1, K, fill, rank1_upper::path_tiles<rank1_upper::PairTerm>(path), S,
-                         scratch);
-      }
-      return;
-#endif
-    default:
-      link_rank1_sum_reference(X, M, pairs, K, weights, S, scratch);
-      return;
-  }
+  kForms[path](X, M, pairs, K, weights, S, scratch);
 }
 
 }  // namespace assembly
