@@ -3,8 +3,8 @@
 #ifndef ASSEMBLY_TRIPLET_RANK1_SUM_H
 #define ASSEMBLY_TRIPLET_RANK1_SUM_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace assembly {
 

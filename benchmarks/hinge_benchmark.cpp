@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "frame/dispatch.h"
 #include "hinge/margin_loss.h"
 #include "hinge/margin_loss_slopes.h"
 #include "hinge/margin_loss_split.h"

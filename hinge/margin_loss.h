@@ -2,8 +2,8 @@
 #ifndef HINGE_MARGIN_LOSS_H
 #define HINGE_MARGIN_LOSS_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace hinge {
 

@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "tests/support/paths.h"
 
 namespace pair_inputs {
 
@@ -31,16 +31,7 @@ inline double nan_value() {
   return x;
 }
 
-// The paths this machine runs.
-inline std::vector<frame::Path> runnable_paths() {
-  std::vector<frame::Path> paths;
-  for (frame::Path p : frame::kPaths) {
-    if (frame::runs(p)) {
-      paths.push_back(p);
-    }
-  }
-  return paths;
-}
+using test_paths::runnable_paths;
 
 // A value of a data matrix: mostly spread over many binades, often small integers and 2^27
 // (whose squares make a sum's grouping visible in its last bits), zeros of both signs,
