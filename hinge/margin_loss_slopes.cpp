@@ -4,8 +4,8 @@
 
 namespace hinge {
 
-double margin_loss_slopes(frame::Path path, const double* margins, frame::Index count,
-                          double* weights) {
+double margin_loss_weights(frame::Path path, const double* margins, frame::Index count,
+                           double* weights) {
   return add_loss_terms<true, false>(path, margins, count, 0.0, weights, nullptr);
 }
 
