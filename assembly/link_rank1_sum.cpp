@@ -49,35 +49,16 @@ struct Differences {
   }
 };
 
-// The fast paths: the tiles of kPath.
-template <frame::Path kPath>
-void link_rank1_sum_tiled(const double* X, Index M, const double* pairs, Index K,
-                          const double* weights, double* S, double* scratch) {
-  if (K > 0) {
-    const Differences fill{X, M, pairs, weights};
-    rank1_upper::sum(M, 1, K, fill, rank1_upper::fast_tiles<rank1_upper::PairTerm>(kPath), S,
-                     scratch);
-  }
-}
-
 }  // namespace
 
 Index link_rank1_sum_scratch(frame::Path path, Index M, Index K) {
-  if (path != frame::Path::reference && M > 0 && K > 0) {
-    return rank1_upper::scratch_doubles(M, 1, K);
-  }
-  return M;
+  return rank1_upper::scratch_for(path, M, rank1_upper::PairTerm::kVectors, K, M);
 }
 
 void link_rank1_sum(frame::Path path, const double* X, Index M, const double* pairs, Index K,
                     const double* weights, double* S, double* scratch) {
-  using Form =
-      void (*)(const double*, Index, const double*, Index, const double*, double*, double*);
-  static constexpr frame::Forms<Form> kForms{
-      link_rank1_sum_reference,
-      link_rank1_sum_tiled<frame::Path::baseline>,
-      link_rank1_sum_tiled<frame::Path::avx2>,
-  };
+  static constexpr frame::Forms<rank1_upper::SumForm> kForms =
+      rank1_upper::sum_forms<rank1_upper::PairTerm, Differences>(link_rank1_sum_reference);
   if (M <= 0) {
     return;  // no rows: every pair adds to no entry
   }

@@ -15,12 +15,9 @@ KERNELS_FLATTEN Index scaled_sqnorms_wide(const double* X, Index M, const double
   const frame::PairIndices pairs = frame::shifted_index_vectors(I, J, K);
   Index p = 0;
   for (; p + kPairs <= K; p += kPairs) {
-    if (prefetch) {
-      frame::prefetch_pairs_ahead(X, M, pairs, p, kPairs, M);
-    }
     const double* a[kPairs];
     const double* b[kPairs];
-    frame::pair_columns(X, M, pairs, p, kPairs, a, b);
+    frame::next_pair_columns(X, M, pairs, p, kPairs, prefetch, M, a, b);
     double pair_weights[kPairs];
     for (int k = 0; k < kPairs; ++k) {
       pair_weights[k] = weights[frame::one_based_position(I[p + k])];

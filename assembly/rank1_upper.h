@@ -156,17 +156,6 @@ struct TripletTerm {
 #define KERNELS_VECTOR_FORMS "assembly/rank1_forms.h"
 #include "frame/vector_paths.h"
 
-// The tiles of a fast path for the items of Term (the reference path has none).
-template <class Term>
-Tiles fast_tiles(frame::Path path) {
-  static constexpr frame::Forms<Tiles> kTiles{
-      Tiles{0, nullptr, nullptr},
-      baseline::path_tiles<baseline::Registers, Term>(),
-      avx2::path_tiles<avx2::Registers, Term>(),
-  };
-  return kTiles[path];
-}
-
 // The whole fast form for M > 0 rows and count > 0 items: `fill(chunk, first, items, weights)`
 // writes the vectors (through put_vector) and the weights of items first..first+chunk.count-1.
 // S must be exactly symmetric on entry (the gateways pass zeros): its entries below the
@@ -188,6 +177,52 @@ void sum(frame::Index M, frame::Index vectors, frame::Index count, const Fill& f
       S[n * M + m] = S[m * M + n];
     }
   }
+}
+
+// The tiles of a fast path for the items of Term (the reference path has none).
+template <class Term>
+Tiles fast_tiles(frame::Path path) {
+  static constexpr frame::Forms<Tiles> kTiles{
+      Tiles{0, nullptr, nullptr},
+      baseline::path_tiles<baseline::Registers, Term>(),
+      avx2::path_tiles<avx2::Registers, Term>(),
+  };
+  return kTiles[path];
+}
+
+// The fast form of a core on kPath for M > 0 rows: Fill{X, M, indices, weights} writes the
+// chunks' items of Term, the tiles sum them.
+template <class Term, class Fill, frame::Path kPath>
+void tiled_sum(const double* X, frame::Index M, const double* indices, frame::Index count,
+               const double* weights, double* S, double* scratch) {
+  if (count > 0) {
+    const Fill fill{X, M, indices, weights};
+    sum(M, Term::kVectors, count, fill, fast_tiles<Term>(kPath), S, scratch);
+  }
+}
+
+// A core's forms: its reference loop, then the tiled form of every fast path.
+using SumForm = void (*)(const double* X, frame::Index M, const double* indices, frame::Index count,
+                         const double* weights, double* S, double* scratch);
+
+template <class Term, class Fill>
+constexpr frame::Forms<SumForm> sum_forms(SumForm reference) {
+  return frame::Forms<SumForm>{
+      reference,
+      tiled_sum<Term, Fill, frame::Path::baseline>,
+      tiled_sum<Term, Fill, frame::Path::avx2>,
+  };
+}
+
+// Doubles of scratch on `path` for `count` items of `vectors` vectors: `reference` on the
+// reference path, one chunk of the tiles' items and weights elsewhere (none without rows or
+// items).
+inline frame::Index scratch_for(frame::Path path, frame::Index M, frame::Index vectors,
+                                frame::Index count, frame::Index reference) {
+  if (path != frame::Path::reference && M > 0 && count > 0) {
+    return scratch_doubles(M, vectors, count);
+  }
+  return reference;
 }
 
 }  // namespace rank1_upper

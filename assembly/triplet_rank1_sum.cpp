@@ -57,35 +57,16 @@ struct Differences {
   }
 };
 
-// The fast paths: the tiles of kPath.
-template <frame::Path kPath>
-void triplet_rank1_sum_tiled(const double* X, Index M, const double* triplets, Index T,
-                             const double* weights, double* S, double* scratch) {
-  if (T > 0) {
-    const Differences fill{X, M, triplets, weights};
-    rank1_upper::sum(M, 2, T, fill, rank1_upper::fast_tiles<rank1_upper::TripletTerm>(kPath), S,
-                     scratch);
-  }
-}
-
 }  // namespace
 
 Index triplet_rank1_sum_scratch(frame::Path path, Index M, Index T) {
-  if (path != frame::Path::reference && M > 0 && T > 0) {
-    return rank1_upper::scratch_doubles(M, 2, T);
-  }
-  return 2 * M;
+  return rank1_upper::scratch_for(path, M, rank1_upper::TripletTerm::kVectors, T, 2 * M);
 }
 
 void triplet_rank1_sum(frame::Path path, const double* X, Index M, const double* triplets, Index T,
                        const double* weights, double* S, double* scratch) {
-  using Form =
-      void (*)(const double*, Index, const double*, Index, const double*, double*, double*);
-  static constexpr frame::Forms<Form> kForms{
-      triplet_rank1_sum_reference,
-      triplet_rank1_sum_tiled<frame::Path::baseline>,
-      triplet_rank1_sum_tiled<frame::Path::avx2>,
-  };
+  static constexpr frame::Forms<rank1_upper::SumForm> kForms =
+      rank1_upper::sum_forms<rank1_upper::TripletTerm, Differences>(triplet_rank1_sum_reference);
   if (M <= 0) {
     return;  // no rows: every triplet adds to no entry
   }

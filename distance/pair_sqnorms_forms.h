@@ -15,12 +15,9 @@ KERNELS_FLATTEN Index pair_sqnorms_wide(const double* X, Index M, const double* 
   const frame::PairIndices pairs = frame::pair_matrix(P, K);
   Index i = 0;
   for (; i + kLanes <= K; i += kLanes) {
-    if (prefetch) {
-      frame::prefetch_pairs_ahead(X, M, pairs, i, kLanes, M);
-    }
     const double* a[kLanes];
     const double* b[kLanes];
-    frame::pair_columns(X, M, pairs, i, kLanes, a, b);
+    frame::next_pair_columns(X, M, pairs, i, kLanes, prefetch, M, a, b);
     Vector s[kRegisters][kLanes];  // s[q][k]: S_{q * kLanes}.. of pair k
     for (int q = 0; q < kRegisters; ++q) {
       for (int k = 0; k < kLanes; ++k) {

@@ -85,13 +85,10 @@ KERNELS_FLATTEN void bounded_pairs(const double* X, Index M, const double* P, In
   const Index end = first + count;
   Index i = first;
   for (; i + 4 <= end; i += 4) {
-    if (prefetch) {
-      frame::prefetch_pairs_ahead(X, M, pairs, i, 4,
-                                  M < kBoundedPrefetchRows ? M : kBoundedPrefetchRows);
-    }
     const double* a[4];
     const double* b[4];
-    frame::pair_columns(X, M, pairs, i, 4, a, b);
+    frame::next_pair_columns(X, M, pairs, i, 4, prefetch,
+                             M < kBoundedPrefetchRows ? M : kBoundedPrefetchRows, a, b);
     BoundedBlock<V> block(a, b, T + i);
     unsigned stopped = 0;
     Index r = 0;

@@ -95,6 +95,18 @@ inline void prefetch_pairs_ahead(const double* X, Index M, const PairIndices& pa
   }
 }
 
+// The columns of the `count` pairs from pair i on (pair_columns), when `prefetch` after asking
+// for the first `rows` rows of the columns of as many later pairs (prefetch_pairs_ahead): the
+// start of every block of a pair loop's fast form.
+inline void next_pair_columns(const double* X, Index M, const PairIndices& pairs, Index i,
+                              int count, bool prefetch, Index rows, const double** a,
+                              const double** b) {
+  if (prefetch) {
+    prefetch_pairs_ahead(X, M, pairs, i, count, rows);
+  }
+  pair_columns(X, M, pairs, i, count, a, b);
+}
+
 }  // namespace frame
 
 #endif  // FRAME_SIMD_H
