@@ -18,7 +18,8 @@
 //                              m and n, m or n, m and not n
 //   bits(m)                    lane l's truth as bit l
 //   select(m, a, b)            a where m holds, else b, by the bits
-//   add_in_order(total, v)     total = v[l] + total for l = 0, 1, ... in turn, a double
+//   Total, total(x), value(t)  a running total of one double, held where the additions keep it
+//   add_in_order(t, v)         t = v[l] + t for l = 0, 1, ... in turn
 //   transpose(x)               x[0..kLanes-1] transposed in place: x[j][l] = old x[l][j]
 //   load_transposed(c, r, x)   x[j][l] = c[l][r + j] for j, l in 0..kLanes-1
 //   gather(c, r)               lane l = c[l][r]

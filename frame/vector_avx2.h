@@ -55,15 +55,18 @@ struct Avx2 {
     return _mm256_blendv_pd(b, a, m);
   }
 
-  KERNELS_TARGET_AVX2 static double add_in_order(double total, Vector v) {
+  // The total in the low lane of an SSE register, so that the additions need no move between
+  // them.
+  using Total = __m128d;
+  KERNELS_TARGET_AVX2 static Total total(double x) { return _mm_set_sd(x); }
+  KERNELS_TARGET_AVX2 static double value(Total t) { return _mm_cvtsd_f64(t); }
+  KERNELS_TARGET_AVX2 static Total add_in_order(Total t, Vector v) {
     const __m128d low = _mm256_castpd256_pd128(v);
     const __m128d high = _mm256_extractf128_pd(v, 1);
-    __m128d sum = _mm_set_sd(total);
-    sum = _mm_add_sd(low, sum);
-    sum = _mm_add_sd(_mm_unpackhi_pd(low, low), sum);
-    sum = _mm_add_sd(high, sum);
-    sum = _mm_add_sd(_mm_unpackhi_pd(high, high), sum);
-    return _mm_cvtsd_f64(sum);
+    t = _mm_add_sd(low, t);
+    t = _mm_add_sd(_mm_unpackhi_pd(low, low), t);
+    t = _mm_add_sd(high, t);
+    return _mm_add_sd(_mm_unpackhi_pd(high, high), t);
   }
 
   KERNELS_TARGET_AVX2 static void transpose(Vector* x) {

@@ -51,7 +51,10 @@ struct Scalar {
     return r;
   }
 
-  static double add_in_order(double total, Vector v) { return v + total; }
+  using Total = double;
+  static Total total(double x) { return x; }
+  static double value(Total t) { return t; }
+  static Total add_in_order(Total t, Vector v) { return v + t; }
   static void transpose(Vector*) {}
   static void load_transposed(const double* const* c, Index r, Vector* x) { x[0] = c[0][r]; }
   static Vector gather(const double* const* c, Index r) { return c[0][r]; }

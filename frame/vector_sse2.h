@@ -43,11 +43,13 @@ struct Sse2 {
     return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b));
   }
 
-  static double add_in_order(double total, Vector v) {
-    __m128d sum = _mm_set_sd(total);
-    sum = _mm_add_sd(v, sum);
-    sum = _mm_add_sd(_mm_unpackhi_pd(v, v), sum);
-    return _mm_cvtsd_f64(sum);
+  // The total in the low lane, so that the additions need no move between them.
+  using Total = __m128d;
+  static Total total(double x) { return _mm_set_sd(x); }
+  static double value(Total t) { return _mm_cvtsd_f64(t); }
+  static Total add_in_order(Total t, Vector v) {
+    t = _mm_add_sd(v, t);
+    return _mm_add_sd(_mm_unpackhi_pd(v, v), t);
   }
 
   static void transpose(Vector* x) {

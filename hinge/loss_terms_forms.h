@@ -11,10 +11,11 @@
 template <class V, bool kWeights, bool kSlopes>
 KERNELS_FLATTEN double add_terms_wide(const double* margins, frame::Index count, double total,
                                       double* weights, double* slopes) {
+  auto sum = V::total(total);
   frame::Index i = 0;
   for (; i + V::kLanes <= count; i += V::kLanes) {
     const HingeLanes<V> h(V::load(margins + i));
-    total = V::add_in_order(total, h.loss_term());
+    sum = V::add_in_order(sum, h.loss_term());
     const auto written = h.written();
     if (kWeights) {
       const auto old = V::load(weights + i);
@@ -25,7 +26,7 @@ KERNELS_FLATTEN double add_terms_wide(const double* margins, frame::Index count,
       V::store(slopes + i, V::select(written, V::add(old, h.slope()), old));
     }
   }
-  return add_terms_plain<kWeights, kSlopes>(margins + i, count - i, total,
+  return add_terms_plain<kWeights, kSlopes>(margins + i, count - i, V::value(sum),
                                             kWeights ? weights + i : weights,
                                             kSlopes ? slopes + i : slopes);
 }
