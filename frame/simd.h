@@ -66,8 +66,9 @@ struct PairIndices {
 };
 
 // The K pairs of a 2 x K pair matrix P, pair i at P[2i] and P[2i + 1], indices into 1..N.
+// An empty P may be null, with no second index to point to.
 inline PairIndices pair_matrix(const double* P, Index K) {
-  return PairIndices{P, P + 1, 2, K, false};
+  return PairIndices{P, P == nullptr ? nullptr : P + 1, 2, K, false};
 }
 
 // The K pairs (I[i], J[i]) of two index vectors, each x - 1.0 truncating into 0..N-1.
