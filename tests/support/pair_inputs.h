@@ -5,8 +5,6 @@
 #define TESTS_SUPPORT_PAIR_INPUTS_H
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -21,14 +19,13 @@ using frame::Index;
 constexpr double k2p27 = 134217728.0;  // 2^27: its square absorbs every 1 added to it
 const double kInf = std::numeric_limits<double>::infinity();
 
-// The NaN that the arithmetic makes itself (Inf - Inf, 0 * Inf). With it as the only NaN of an
-// input, every NaN of a computation has the same bits, whichever operand an addition of two
-// NaNs returns, so that the results can be compared bit for bit.
+// The NaN that the arithmetic makes itself (Inf - Inf, 0 * Inf), made here at run time: x86
+// gives it the sign bit, ARM does not. With it as the only NaN of an input, every NaN of a
+// computation has the same bits, whichever operand an addition of two NaNs returns, so that
+// the results can be compared bit for bit.
 inline double nan_value() {
-  const std::uint64_t bits = 0xfff8000000000000u;
-  double x;
-  std::memcpy(&x, &bits, sizeof x);
-  return x;
+  volatile double infinity = std::numeric_limits<double>::infinity();
+  return infinity - infinity;
 }
 
 using test_paths::runnable_paths;
