@@ -30,8 +30,6 @@ void link_rank1_sum_reference(const double* X, Index M, const double* pairs, Ind
   }
 }
 
-#if KERNELS_SSE2
-
 // The chunk's items: b (first minus second), and v.
 struct Differences {
   const double* X;
@@ -51,42 +49,20 @@ struct Differences {
   }
 };
 
-#endif
-
 }  // namespace
 
 Index link_rank1_sum_scratch(frame::Path path, Index M, Index K) {
-#if KERNELS_SSE2
-  if (path != frame::Path::reference && M > 0 && K > 0) {
-    return rank1_upper::scratch_doubles(M, 1, K);
-  }
-#else
-  (void)path;
-  (void)K;
-#endif
-  return M;
+  return rank1_upper::scratch_for(path, M, rank1_upper::PairTerm::kVectors, K, M);
 }
 
 void link_rank1_sum(frame::Path path, const double* X, Index M, const double* pairs, Index K,
                     const double* weights, double* S, double* scratch) {
+  static constexpr frame::Forms<rank1_upper::SumForm> kForms =
+      rank1_upper::sum_forms<rank1_upper::PairTerm, Differences>(link_rank1_sum_reference);
   if (M <= 0) {
     return;  // no rows: every pair adds to no entry
   }
-  switch (path) {
-#if KERNELS_SSE2
-    case frame::Path::baseline:
-    case frame::Path::avx2:
-      if (K > 0) {
-        const Differences fill{X, M, pairs, weights};
-        rank1_upper::sum(M, 1, K, fill, rank1_upper::path_tiles<rank1_upper::PairTerm>(path), S,
-                         scratch);
-      }
-      return;
-#endif
-    default:
-      link_rank1_sum_reference(X, M, pairs, K, weights, S, scratch);
-      return;
-  }
+  kForms[path](X, M, pairs, K, weights, S, scratch);
 }
 
 }  // namespace assembly

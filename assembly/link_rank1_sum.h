@@ -3,8 +3,8 @@
 #ifndef ASSEMBLY_LINK_RANK1_SUM_H
 #define ASSEMBLY_LINK_RANK1_SUM_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace assembly {
 
@@ -26,8 +26,7 @@ void link_rank1_sum(frame::Path path, const double* X, frame::Index M, const dou
                     frame::Index K, const double* weights, double* S, double* scratch);
 
 // Doubles of scratch link_rank1_sum needs on `path`: M on the reference path (b); elsewhere,
-// for M and K positive, the upper sum (M rounded up to a multiple of four, squared) and a chunk
-// of pairs' b and weights.
+// for M and K positive, one chunk of pairs' b and weights (the tiles sum into S itself).
 frame::Index link_rank1_sum_scratch(frame::Path path, frame::Index M, frame::Index K);
 
 }  // namespace assembly

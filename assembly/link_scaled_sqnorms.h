@@ -3,8 +3,8 @@
 #ifndef ASSEMBLY_LINK_SCALED_SQNORMS_H
 #define ASSEMBLY_LINK_SCALED_SQNORMS_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace assembly {
 

@@ -21,8 +21,8 @@
 // Rows M..P-1 of the last block (P the row count rounded up to a multiple of four) feed only
 // entries outside S.
 //
-// The tiles need SSE2 registers for doubles (KERNELS_SSE2: every x86-64 build, a 32-bit build
-// only when compiled for SSE2); without them every path runs the reference loop.
+// The tiles are written once over the vector layer (frame/vector.h); where the build has no
+// SSE2, the baseline path's tiles hold plain doubles.
 #ifndef ASSEMBLY_RANK1_UPPER_H
 #define ASSEMBLY_RANK1_UPPER_H
 
@@ -30,7 +30,7 @@
 
 #include "frame/dispatch.h"
 #include "frame/index.h"
-#include "frame/simd.h"
+#include "frame/vector.h"
 
 // Unrolls the fixed loops over a tile's rows and registers in full, so that its sums stay in
 // registers.
@@ -142,31 +142,6 @@ inline void put_vector(const Chunk& chunk, frame::Index M, frame::Index vector, 
   }
 }
 
-#if KERNELS_SSE2
-
-// The registers of a path and the operations a tile makes with them.
-struct Sse2Lanes {
-  using Vector = __m128d;
-  static constexpr int kDoubles = 2;
-  static Vector load(const double* p) { return _mm_loadu_pd(p); }
-  static void store(double* p, Vector v) { _mm_storeu_pd(p, v); }
-  static Vector broadcast(const double* p) { return _mm_set1_pd(*p); }
-  static Vector add(Vector a, Vector b) { return _mm_add_pd(a, b); }
-  static Vector sub(Vector a, Vector b) { return _mm_sub_pd(a, b); }
-  static Vector mul(Vector a, Vector b) { return _mm_mul_pd(a, b); }
-};
-
-struct Avx2Lanes {
-  using Vector = __m256d;
-  static constexpr int kDoubles = 4;
-  KERNELS_TARGET_AVX2 static Vector load(const double* p) { return _mm256_loadu_pd(p); }
-  KERNELS_TARGET_AVX2 static void store(double* p, Vector v) { _mm256_storeu_pd(p, v); }
-  KERNELS_TARGET_AVX2 static Vector broadcast(const double* p) { return _mm256_broadcast_sd(p); }
-  KERNELS_TARGET_AVX2 static Vector add(Vector a, Vector b) { return _mm256_add_pd(a, b); }
-  KERNELS_TARGET_AVX2 static Vector sub(Vector a, Vector b) { return _mm256_sub_pd(a, b); }
-  KERNELS_TARGET_AVX2 static Vector mul(Vector a, Vector b) { return _mm256_mul_pd(a, b); }
-};
-
 // The terms of the two kernels.
 //   link_rank1_sum, b = first minus second:  sum = ((b(m) * b(n)) * v) + sum
 //   triplet_rank1_sum, c = anchor minus far and b = anchor minus near, in this order:
@@ -178,26 +153,8 @@ struct TripletTerm {
   static constexpr int kVectors = 2;
 };
 
-// The tiles, in a namespace of each path.
-namespace sse2 {
-#include "assembly/rank1_tiles.h"
-}  // namespace sse2
-
-KERNELS_BEGIN_AVX2
-namespace avx2 {
-#include "assembly/rank1_tiles.h"
-}  // namespace avx2
-KERNELS_END_AVX2
-
-// The tiles of the baseline or the AVX2 path for the items of Term.
-template <class Term>
-Tiles path_tiles(frame::Path path) {
-  return path == frame::Path::avx2
-             ? Tiles{8, avx2::tile<Avx2Lanes, Term, 2>, avx2::tile<Avx2Lanes, Term, 1>}
-             : Tiles{4, sse2::tile<Sse2Lanes, Term, 1>, sse2::tile<Sse2Lanes, Term, 1>};
-}
-
-#endif
+#define KERNELS_VECTOR_FORMS "assembly/rank1_forms.h"
+#include "frame/vector_paths.h"
 
 // The whole fast form for M > 0 rows and count > 0 items: `fill(chunk, first, items, weights)`
 // writes the vectors (through put_vector) and the weights of items first..first+chunk.count-1.
@@ -220,6 +177,52 @@ void sum(frame::Index M, frame::Index vectors, frame::Index count, const Fill& f
       S[n * M + m] = S[m * M + n];
     }
   }
+}
+
+// The tiles of a fast path for the items of Term (the reference path has none).
+template <class Term>
+Tiles fast_tiles(frame::Path path) {
+  static constexpr frame::Forms<Tiles> kTiles{
+      Tiles{0, nullptr, nullptr},
+      baseline::path_tiles<baseline::Registers, Term>(),
+      avx2::path_tiles<avx2::Registers, Term>(),
+  };
+  return kTiles[path];
+}
+
+// The fast form of a core on kPath for M > 0 rows: Fill{X, M, indices, weights} writes the
+// chunks' items of Term, the tiles sum them.
+template <class Term, class Fill, frame::Path kPath>
+void tiled_sum(const double* X, frame::Index M, const double* indices, frame::Index count,
+               const double* weights, double* S, double* scratch) {
+  if (count > 0) {
+    const Fill fill{X, M, indices, weights};
+    sum(M, Term::kVectors, count, fill, fast_tiles<Term>(kPath), S, scratch);
+  }
+}
+
+// A core's forms: its reference loop, then the tiled form of every fast path.
+using SumForm = void (*)(const double* X, frame::Index M, const double* indices, frame::Index count,
+                         const double* weights, double* S, double* scratch);
+
+template <class Term, class Fill>
+constexpr frame::Forms<SumForm> sum_forms(SumForm reference) {
+  return frame::Forms<SumForm>{
+      reference,
+      tiled_sum<Term, Fill, frame::Path::baseline>,
+      tiled_sum<Term, Fill, frame::Path::avx2>,
+  };
+}
+
+// Doubles of scratch on `path` for `count` items of `vectors` vectors: `reference` on the
+// reference path, one chunk of the tiles' items and weights elsewhere (none without rows or
+// items).
+inline frame::Index scratch_for(frame::Path path, frame::Index M, frame::Index vectors,
+                                frame::Index count, frame::Index reference) {
+  if (path != frame::Path::reference && M > 0 && count > 0) {
+    return scratch_doubles(M, vectors, count);
+  }
+  return reference;
 }
 
 }  // namespace rank1_upper

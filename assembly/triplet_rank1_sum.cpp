@@ -37,8 +37,6 @@ void triplet_rank1_sum_reference(const double* X, Index M, const double* triplet
   }
 }
 
-#if KERNELS_SSE2
-
 // The chunk's items: c (anchor minus far) and b (anchor minus near), and w.
 struct Differences {
   const double* X;
@@ -59,42 +57,20 @@ struct Differences {
   }
 };
 
-#endif
-
 }  // namespace
 
 Index triplet_rank1_sum_scratch(frame::Path path, Index M, Index T) {
-#if KERNELS_SSE2
-  if (path != frame::Path::reference && M > 0 && T > 0) {
-    return rank1_upper::scratch_doubles(M, 2, T);
-  }
-#else
-  (void)path;
-  (void)T;
-#endif
-  return 2 * M;
+  return rank1_upper::scratch_for(path, M, rank1_upper::TripletTerm::kVectors, T, 2 * M);
 }
 
 void triplet_rank1_sum(frame::Path path, const double* X, Index M, const double* triplets, Index T,
                        const double* weights, double* S, double* scratch) {
+  static constexpr frame::Forms<rank1_upper::SumForm> kForms =
+      rank1_upper::sum_forms<rank1_upper::TripletTerm, Differences>(triplet_rank1_sum_reference);
   if (M <= 0) {
     return;  // no rows: every triplet adds to no entry
   }
-  switch (path) {
-#if KERNELS_SSE2
-    case frame::Path::baseline:
-    case frame::Path::avx2:
-      if (T > 0) {
-        const Differences fill{X, M, triplets, weights};
-        rank1_upper::sum(M, 2, T, fill, rank1_upper::path_tiles<rank1_upper::TripletTerm>(path), S,
-                         scratch);
-      }
-      return;
-#endif
-    default:
-      triplet_rank1_sum_reference(X, M, triplets, T, weights, S, scratch);
-      return;
-  }
+  kForms[path](X, M, triplets, T, weights, S, scratch);
 }
 
 }  // namespace assembly

@@ -3,8 +3,8 @@
 #ifndef ASSEMBLY_TRIPLET_RANK1_SUM_H
 #define ASSEMBLY_TRIPLET_RANK1_SUM_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace assembly {
 
@@ -29,8 +29,8 @@ void triplet_rank1_sum(frame::Path path, const double* X, frame::Index M, const 
                        frame::Index T, const double* weights, double* S, double* scratch);
 
 // Doubles of scratch triplet_rank1_sum needs on `path`: 2M on the reference path (b and c);
-// elsewhere, for M and T positive, the upper sum (M rounded up to a multiple of four, squared)
-// and a chunk of triplets' b, c and weights.
+// elsewhere, for M and T positive, one chunk of triplets' b, c and weights (the tiles sum into
+// S itself).
 frame::Index triplet_rank1_sum_scratch(frame::Path path, frame::Index M, frame::Index T);
 
 }  // namespace assembly

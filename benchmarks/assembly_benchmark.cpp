@@ -9,6 +9,7 @@
 
 #include "assembly/link_rank1_sum.h"
 #include "assembly/triplet_rank1_sum.h"
+#include "frame/dispatch.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "frame/dispatch.h"
 #include "hinge/margin_loss.h"
 #include "hinge/margin_loss_slopes.h"
 #include "hinge/margin_loss_split.h"
@@ -70,7 +71,7 @@ void BM_MarginLossSlopes(benchmark::State& state) {
   const std::vector<double>& m = margins();
   std::vector<double> weights(static_cast<std::size_t>(kMargins));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(hinge::margin_loss_slopes(path, m.data(), kMargins, weights.data()));
+    benchmark::DoNotOptimize(hinge::margin_loss_weights(path, m.data(), kMargins, weights.data()));
     benchmark::ClobberMemory();
   }
   per_margin(state);

@@ -2,8 +2,8 @@
 #ifndef DISTANCE_PAIR_SQNORMS_H
 #define DISTANCE_PAIR_SQNORMS_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace distance {
 

@@ -3,8 +3,8 @@
 #ifndef DISTANCE_SQDISTANCE_H
 #define DISTANCE_SQDISTANCE_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace distance {
 

@@ -1,11 +1,15 @@
-// Code paths chosen at run time.
+// Code paths chosen at run time, and the one way a core picks its form for a path.
 //
-// A core with a fast form offers it on several paths: the reference form (the plain loop, as
-// its order of operations is defined), a baseline form that runs on any x86-64 (SSE2), and an
-// AVX2 form for the cores where wider registers pay. Every path gives the same bits as the
-// reference: the choice changes speed only. The deliverables take fastest_path(), decided once
-// per process from what the CPU and the operating system support; the tests and benchmarks call
-// every path this machine runs, through the cores' own path argument.
+// A core with a fast form offers it on several paths (frame/path.h): the reference form (the
+// plain loop, as its order of operations is defined), a baseline form that runs on any x86-64
+// (SSE2), and an AVX2 form. Every path gives the same bits as the reference: the choice changes
+// speed only. The deliverables take fastest_path(), decided once per process from what the CPU
+// and the operating system support; the tests and benchmarks call every path this machine
+// runs, through the cores' own path argument.
+//
+// A fast form is written once over the vocabulary of frame/vector.h and compiled for each
+// instruction set by frame/vector_paths.h; a core holds its forms in a table (Forms), one entry
+// per path, and calls the entry of the path it is given.
 //
 // No instruction set beyond the build's baseline is enabled for a whole file: a function of an
 // AVX2 path carries KERNELS_TARGET_AVX2 (or lies between KERNELS_BEGIN_AVX2 and
@@ -20,6 +24,8 @@
 
 #include <cstdint>
 
+#include "frame/path.h"
+
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #define KERNELS_X86 1
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -27,7 +33,6 @@
 #else
 #include <cpuid.h>
 #endif
-#include <immintrin.h>
 #else
 #define KERNELS_X86 0
 #endif
@@ -58,19 +63,6 @@
 #endif
 
 namespace frame {
-
-enum class Path {
-  reference,  // the plain loop, the form every other path is tested against
-  baseline,   // the fast form for any x86-64 (SSE2), or the plain loop's equivalent elsewhere
-  avx2,       // the fast form with 256-bit registers
-};
-
-// Every path, in order of preference from the slowest.
-constexpr Path kPaths[] = {Path::reference, Path::baseline, Path::avx2};
-
-constexpr const char* path_name(Path path) {
-  return path == Path::reference ? "reference" : path == Path::baseline ? "baseline" : "avx2";
-}
 
 namespace detail {
 
@@ -140,6 +132,20 @@ inline Path fastest_path() {
 
 // Whether this process can run `path`.
 inline bool runs(Path path) { return path != Path::avx2 || fastest_path() == Path::avx2; }
+
+// The forms of one core, one per path in the order of kPaths, each a function of the same
+// type: a core keeps them in one constant table and calls forms[path](...). A path without a
+// form of its own on this build names the form of a slower one.
+template <class Form>
+class Forms {
+ public:
+  constexpr Forms(Form reference, Form baseline, Form avx2) : forms_{reference, baseline, avx2} {}
+
+  constexpr Form operator[](Path path) const { return forms_[static_cast<int>(path)]; }
+
+ private:
+  Form forms_[kPathCount];
+};
 
 }  // namespace frame
 

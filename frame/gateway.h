@@ -10,6 +10,7 @@
 #ifndef FRAME_GATEWAY_H
 #define FRAME_GATEWAY_H
 
+#include "frame/dispatch.h"  // fastest_path(), the path every gateway gives its core
 #include "frame/host.h"
 #include "frame/index.h"
 

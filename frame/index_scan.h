@@ -15,7 +15,7 @@
 
 #include "frame/dispatch.h"
 #include "frame/index.h"
-#include "frame/simd.h"
+#include "frame/vector.h"
 
 namespace frame {
 
@@ -72,84 +72,8 @@ inline IndexScan scan_indices_plain(const double* values, Index count, Index str
   return IndexScan{within, largest};
 }
 
-#if KERNELS_SSE2
-inline IndexScan scan_indices_sse2(const double* values, Index count, Index stride, double shift,
-                                   IndexBounds b) {
-  if (stride != 1 && stride != 2) {
-    return scan_indices_plain(values, count, stride, shift, b);
-  }
-  const __m128d s = _mm_set1_pd(shift);
-  const __m128d low = _mm_set1_pd(b.low);
-  const __m128d high = _mm_set1_pd(b.high);
-  __m128d ok = _mm_cmpeq_pd(s, s);
-  __m128d largest = _mm_set1_pd(-std::numeric_limits<double>::infinity());
-  Index i = 0;
-  if (stride == 1) {
-    for (; i + 2 <= count; i += 2) {
-      const __m128d y = _mm_sub_pd(_mm_loadu_pd(values + i), s);
-      ok = _mm_and_pd(ok, _mm_and_pd(_mm_cmpge_pd(y, low), _mm_cmplt_pd(y, high)));
-      largest = _mm_max_pd(largest, y);
-    }
-  } else {
-    // Two loads of two values each; the even ones are the indices. The last index is left to
-    // the plain loop, so nothing past it is read.
-    for (; i + 2 < count; i += 2) {
-      const __m128d x =
-          _mm_unpacklo_pd(_mm_loadu_pd(values + 2 * i), _mm_loadu_pd(values + 2 * i + 2));
-      const __m128d y = _mm_sub_pd(x, s);
-      ok = _mm_and_pd(ok, _mm_and_pd(_mm_cmpge_pd(y, low), _mm_cmplt_pd(y, high)));
-      largest = _mm_max_pd(largest, y);
-    }
-  }
-  const IndexScan rest = scan_indices_plain(values + i * stride, count - i, stride, shift, b);
-  double lanes[2];
-  _mm_storeu_pd(lanes, largest);
-  double top = lanes[0] > lanes[1] ? lanes[0] : lanes[1];
-  top = rest.largest > top ? rest.largest : top;
-  return IndexScan{_mm_movemask_pd(ok) == 3 && rest.within, top};
-}
-#endif
-
-#if KERNELS_X86
-KERNELS_TARGET_AVX2 inline IndexScan scan_indices_avx2(const double* values, Index count,
-                                                       Index stride, double shift, IndexBounds b) {
-  if (stride != 1 && stride != 2) {
-    return scan_indices_plain(values, count, stride, shift, b);
-  }
-  const __m256d s = _mm256_set1_pd(shift);
-  const __m256d low = _mm256_set1_pd(b.low);
-  const __m256d high = _mm256_set1_pd(b.high);
-  __m256d ok = _mm256_cmp_pd(s, s, _CMP_EQ_OQ);
-  __m256d largest = _mm256_set1_pd(-std::numeric_limits<double>::infinity());
-  Index i = 0;
-  if (stride == 1) {
-    for (; i + 4 <= count; i += 4) {
-      const __m256d y = _mm256_sub_pd(_mm256_loadu_pd(values + i), s);
-      ok = _mm256_and_pd(
-          ok, _mm256_and_pd(_mm256_cmp_pd(y, low, _CMP_GE_OQ), _mm256_cmp_pd(y, high, _CMP_LT_OQ)));
-      largest = _mm256_max_pd(largest, y);
-    }
-  } else {
-    // As in the SSE2 form: four indices from two loads, the last index left to the plain loop.
-    for (; i + 4 < count; i += 4) {
-      const __m256d x =
-          _mm256_unpacklo_pd(_mm256_loadu_pd(values + 2 * i), _mm256_loadu_pd(values + 2 * i + 4));
-      const __m256d y = _mm256_sub_pd(x, s);
-      ok = _mm256_and_pd(
-          ok, _mm256_and_pd(_mm256_cmp_pd(y, low, _CMP_GE_OQ), _mm256_cmp_pd(y, high, _CMP_LT_OQ)));
-      largest = _mm256_max_pd(largest, y);
-    }
-  }
-  const IndexScan rest = scan_indices_plain(values + i * stride, count - i, stride, shift, b);
-  double lanes[4];
-  _mm256_storeu_pd(lanes, largest);
-  double top = rest.largest;
-  for (double lane : lanes) {
-    top = lane > top ? lane : top;
-  }
-  return IndexScan{_mm256_movemask_pd(ok) == 15 && rest.within, top};
-}
-#endif
+#define KERNELS_VECTOR_FORMS "frame/index_scan_forms.h"
+#include "frame/vector_paths.h"
 
 }  // namespace detail
 
@@ -158,23 +82,13 @@ KERNELS_TARGET_AVX2 inline IndexScan scan_indices_avx2(const double* values, Ind
 // at a time; every path gives the same result.
 inline IndexScan scan_indices(Path path, const double* values, Index count, Index stride,
                               double shift, IndexBounds b) {
-  switch (path) {
-    case Path::reference:
-      break;
-    case Path::baseline:
-#if KERNELS_SSE2
-      return detail::scan_indices_sse2(values, count, stride, shift, b);
-#else
-      break;
-#endif
-    case Path::avx2:
-#if KERNELS_X86
-      return detail::scan_indices_avx2(values, count, stride, shift, b);
-#else
-      break;
-#endif
-  }
-  return detail::scan_indices_plain(values, count, stride, shift, b);
+  using Form = IndexScan (*)(const double*, Index, Index, double, IndexBounds);
+  static constexpr Forms<Form> kForms{
+      detail::scan_indices_plain,
+      detail::baseline::scan_indices_wide<detail::baseline::Registers>,
+      detail::avx2::scan_indices_wide<detail::avx2::Registers>,
+  };
+  return kForms[path](values, count, stride, shift, b);
 }
 
 }  // namespace frame

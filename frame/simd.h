@@ -1,6 +1,6 @@
-// What the fast forms of the pair loops share: whether the baseline path may use SSE2
-// intrinsics, the prefetch of the columns of later pairs when the data matrix is larger than
-// the caches, and the steps of their AVX2 forms that take four pairs side by side.
+// What the fast forms of the pair loops share outside their registers: the columns of a run of
+// pairs, and the prefetch of the columns of later pairs when the data matrix is larger than the
+// caches. Their steps over registers are in frame/vector_pairs.h.
 //
 // Prefetching changes no result, only when the memory is read.
 #ifndef FRAME_SIMD_H
@@ -9,25 +9,8 @@
 #include "frame/dispatch.h"
 #include "frame/index.h"
 
-// SSE2 is part of every x86-64 target; a 32-bit x86 build has it only when asked for. Without
-// it the baseline forms are plain C++.
-#if KERNELS_X86 && \
-    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-#define KERNELS_SSE2 1
-#include <emmintrin.h>
-#else
-#define KERNELS_SSE2 0
-#endif
-
-// How the helpers of a fast form, written once for several paths, are compiled for the target
-// of the path that calls them: KERNELS_FLATTEN marks a path's function, whose calls are then all
-// inlined into it; KERNELS_ALWAYS_INLINE marks a helper that is inlined wherever it is called.
-#if defined(__GNUC__) || defined(__clang__)
-#define KERNELS_FLATTEN __attribute__((flatten))
-#define KERNELS_ALWAYS_INLINE __attribute__((always_inline))
-#else
-#define KERNELS_FLATTEN
-#define KERNELS_ALWAYS_INLINE
+#if defined(_MSC_VER) && !defined(__clang__) && KERNELS_X86
+#include <xmmintrin.h>
 #endif
 
 namespace frame {
@@ -69,54 +52,61 @@ inline void prefetch_column(const double* column, Index M) {
   }
 }
 
-// The first `rows` rows of the two columns of pair i of the pair matrix P (1-based indices
-// known to be valid) over the M-row data matrix X.
-inline void prefetch_pair(const double* X, Index M, const double* P, Index i, Index rows) {
-  prefetch_column(X + one_based_position(P[2 * i]) * M, rows);
-  prefetch_column(X + one_based_position(P[2 * i + 1]) * M, rows);
+// The index pairs of a pair loop: pair i is (first[i * stride], second[i * stride]), count
+// pairs, each index x giving its column as the kernel's check defines it: trunc(x) - 1
+// (one_based_position) or, when `shifted`, trunc(x - 1.0) (shifted_position).
+struct PairIndices {
+  const double* first;
+  const double* second;
+  Index stride;
+  Index count;
+  bool shifted;
+
+  Index position(double x) const { return shifted ? shifted_position(x) : one_based_position(x); }
+};
+
+// The K pairs of a 2 x K pair matrix P, pair i at P[2i] and P[2i + 1], indices into 1..N.
+// An empty P may be null, with no second index to point to.
+inline PairIndices pair_matrix(const double* P, Index K) {
+  return PairIndices{P, P == nullptr ? nullptr : P + 1, 2, K, false};
+}
+
+// The K pairs (I[i], J[i]) of two index vectors, each x - 1.0 truncating into 0..N-1.
+inline PairIndices shifted_index_vectors(const double* I, const double* J, Index K) {
+  return PairIndices{I, J, 1, K, true};
+}
+
+// The columns of pairs i..i+count-1 over the M-row data matrix X: a[k] the first and b[k] the
+// second of pair i + k.
+inline void pair_columns(const double* X, Index M, const PairIndices& pairs, Index i, int count,
+                         const double** a, const double** b) {
+  for (int k = 0; k < count; ++k) {
+    a[k] = X + pairs.position(pairs.first[(i + k) * pairs.stride]) * M;
+    b[k] = X + pairs.position(pairs.second[(i + k) * pairs.stride]) * M;
+  }
 }
 
 // The first `rows` rows of the columns of the `count` pairs from pair i + kPrefetchPairs on,
-// as far as P has any of its K pairs there.
-inline void prefetch_pairs_ahead(const double* X, Index M, const double* P, Index K, Index i,
+// as far as there are any.
+inline void prefetch_pairs_ahead(const double* X, Index M, const PairIndices& pairs, Index i,
                                  Index count, Index rows) {
-  for (Index j = i + kPrefetchPairs; j < i + kPrefetchPairs + count && j < K; ++j) {
-    prefetch_pair(X, M, P, j, rows);
+  for (Index j = i + kPrefetchPairs; j < i + kPrefetchPairs + count && j < pairs.count; ++j) {
+    prefetch_column(X + pairs.position(pairs.first[j * pairs.stride]) * M, rows);
+    prefetch_column(X + pairs.position(pairs.second[j * pairs.stride]) * M, rows);
   }
 }
 
-// The columns of pairs i..i+count-1 of the pair matrix P over the M-row data matrix X (1-based
-// indices known to be valid): a[k] the first and b[k] the second of pair i + k.
-inline void pair_columns(const double* X, Index M, const double* P, Index i, int count,
-                         const double** a, const double** b) {
-  for (int k = 0; k < count; ++k) {
-    a[k] = X + one_based_position(P[2 * (i + k)]) * M;
-    b[k] = X + one_based_position(P[2 * (i + k) + 1]) * M;
+// The columns of the `count` pairs from pair i on (pair_columns), when `prefetch` after asking
+// for the first `rows` rows of the columns of as many later pairs (prefetch_pairs_ahead): the
+// start of every block of a pair loop's fast form.
+inline void next_pair_columns(const double* X, Index M, const PairIndices& pairs, Index i,
+                              int count, bool prefetch, Index rows, const double** a,
+                              const double** b) {
+  if (prefetch) {
+    prefetch_pairs_ahead(X, M, pairs, i, count, rows);
   }
+  pair_columns(X, M, pairs, i, count, a, b);
 }
-
-#if KERNELS_X86
-// Rows r..r+3 of the columns a[k] minus the same rows of b[k], for k = 0..3: d[k] = a[k] - b[k].
-KERNELS_TARGET_AVX2 inline void differences_avx2(const double* const* a, const double* const* b,
-                                                 Index r, __m256d* d) {
-  for (int k = 0; k < 4; ++k) {
-    d[k] = _mm256_sub_pd(_mm256_loadu_pd(a[k] + r), _mm256_loadu_pd(b[k] + r));
-  }
-}
-
-// The four registers x[0..3] transposed: row[j] holds element j of x[0], x[1], x[2], x[3], in
-// this order.
-KERNELS_TARGET_AVX2 inline void transpose_avx2(const __m256d* x, __m256d* row) {
-  const __m256d t0 = _mm256_unpacklo_pd(x[0], x[1]);  // x0[0] x1[0] x0[2] x1[2]
-  const __m256d t1 = _mm256_unpackhi_pd(x[0], x[1]);  // x0[1] x1[1] x0[3] x1[3]
-  const __m256d t2 = _mm256_unpacklo_pd(x[2], x[3]);
-  const __m256d t3 = _mm256_unpackhi_pd(x[2], x[3]);
-  row[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
-  row[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
-  row[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
-  row[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
-}
-#endif
 
 }  // namespace frame
 

@@ -437,7 +437,7 @@ void margin_loss_slopes(Source& s) {
   const Index count = static_cast<Index>(m.size());
   compare_paths("margin_loss_slopes", {matrix(1, count, m)}, 2, [&](Path path) {
     Values weights(m.size(), 0.0);
-    const double loss = hinge::margin_loss_slopes(path, m.data(), count, weights.data());
+    const double loss = hinge::margin_loss_weights(path, m.data(), count, weights.data());
     return Outputs{{loss}, weights};
   });
 }

@@ -1,6 +1,6 @@
 #include "hinge/margin_loss.h"
 
-#include "hinge/hinge_lanes.h"
+#include "hinge/loss_terms.h"
 
 namespace hinge {
 

@@ -3,16 +3,16 @@
 #ifndef HINGE_MARGIN_LOSS_SLOPES_H
 #define HINGE_MARGIN_LOSS_SLOPES_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace hinge {
 
 // The loss total over margins[0..count), visited in ascending order. weights holds count
 // zeros; element i is added the weight of margin i, and a flat margin leaves it at 0.0. The
 // paths as for margin_loss.
-double margin_loss_slopes(frame::Path path, const double* margins, frame::Index count,
-                          double* weights);
+double margin_loss_weights(frame::Path path, const double* margins, frame::Index count,
+                           double* weights);
 
 }  // namespace hinge
 

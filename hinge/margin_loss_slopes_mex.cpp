@@ -15,7 +15,7 @@ void body(frame::Call& call) {
   call.require_elements(margins, count);
   double* L = call.create_output(0, 1, 1);
   double* W = call.create_output(1, count, 1);
-  L[0] = hinge::margin_loss_slopes(frame::fastest_path(), margins.data, count, W);
+  L[0] = hinge::margin_loss_weights(frame::fastest_path(), margins.data, count, W);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "hinge/margin_loss_split.h"
 
-#include "hinge/hinge_lanes.h"
+#include "hinge/loss_terms.h"
 
 namespace hinge {
 

@@ -3,8 +3,8 @@
 #ifndef HINGE_MARGIN_LOSS_SPLIT_H
 #define HINGE_MARGIN_LOSS_SPLIT_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace hinge {
 

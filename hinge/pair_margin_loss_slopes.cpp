@@ -1,10 +1,8 @@
 #include "hinge/pair_margin_loss_slopes.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "distance/sqdistance.h"
 #include "frame/index_scan.h"
+#include "frame/vector.h"
 #include "hinge/pair_margin_loss.h"
 #include "hinge/smoothed_hinge.h"
 
@@ -12,31 +10,48 @@ namespace hinge {
 
 namespace {
 
-// a when c holds, else b, by the bits rather than by a branch.
-double select(bool c, double a, double b) {
-  std::uint64_t x;
-  std::uint64_t y;
-  std::memcpy(&x, &a, sizeof x);
-  std::memcpy(&y, &b, sizeof y);
-  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(c);
-  const std::uint64_t z = (x & mask) | (y & ~mask);
-  double r;
-  std::memcpy(&r, &z, sizeof r);
-  return r;
-}
+using frame::Index;
 
-}  // namespace
+// The hinge rule by selects, one margin at a time.
+namespace scalar {
+#include "hinge/smoothed_hinge_registers.h"
+}  // namespace scalar
+using Margin = scalar::HingeLanes<frame::Scalar>;
 
-GroupedLoss pair_margin_loss_slopes(frame::Path path, const double* X, frame::Index M,
-                                    frame::Index N, const double* P, frame::Index K,
-                                    const double* T, const double* G, double c, frame::Index k,
-                                    double* W, double* S) {
-  // The slope column matters only once a pair writes; until then it may be anything.
-  const bool slope_column_valid = frame::truncates_into(c, 1, k);
-  const frame::Index slope_offset = slope_column_valid ? frame::one_based_position(c) * K : 0;
-  GroupedLoss result{0.0, Unwritable::none, 0};
+// One pass over the pairs: the arguments of pair_margin_loss_slopes and what it has found.
+struct Pass {
+  const double* X;
+  Index M;
+  Index N;
+  const double* P;
+  Index K;
+  const double* T;
+  const double* G;
+  Index k;
+  double* W;
+  double* S;
+  bool slope_column_valid;  // the slope column matters only once a pair writes
+  Index slope_offset;
+  GroupedLoss result;
+
+  Pass(const double* X_, Index M_, Index N_, const double* P_, Index K_, const double* T_,
+       const double* G_, double c, Index k_, double* W_, double* S_)
+      : X(X_),
+        M(M_),
+        N(N_),
+        P(P_),
+        K(K_),
+        T(T_),
+        G(G_),
+        k(k_),
+        W(W_),
+        S(S_),
+        slope_column_valid(frame::truncates_into(c, 1, k_)),
+        slope_offset(slope_column_valid ? frame::one_based_position(c) * K_ : 0),
+        result{0.0, Unwritable::none, 0} {}
+
   // Pair i with margin m; false when it stops the pass.
-  const auto visit = [&](frame::Index i, double m) {
+  bool visit(Index i, double m) {
     const Region r = region(m);
     if (r == Region::flat) {
       return true;
@@ -56,55 +71,73 @@ GroupedLoss pair_margin_loss_slopes(frame::Path path, const double* X, frame::In
     w = w + weight(r, m);
     S[i + slope_offset] = slope(r, m);
     return true;
-  };
-  if (path == frame::Path::reference) {
-    for (frame::Index i = 0; i < K; ++i) {
-      const double t = T[i];
-      const double m = distance::bounded_pair_sqdistance(X, M, P, i, t) - t;
-      if (!visit(i, m)) {
-        return result;
-      }
-    }
-    return result;
   }
-  // The fast paths' visit: the region decides by selects, not by branches that random margins
-  // would mispredict. A flat pair adds +0.0 to the total (which is never -0.0, so no bit
-  // changes) and writes back the values its row of W and S already holds, in its group's
-  // column of W if the group index gives one, else in column 0; so W and S must have a column
-  // and a valid slope column, else visit takes every pair. A pair that would write outside W
-  // or S is left to visit, which stops the pass as the plain loop does.
-  const bool selects = k >= 1 && slope_column_valid;
-  const frame::IndexBounds group_bounds = frame::truncation_bounds(0, k - 1);
-  const auto visit_selected = [&](frame::Index i, double m) {
-    const bool linear = m <= 0.0;
-    const bool quadratic = !linear & (m < 1.0);
-    const bool written = linear | quadratic;
-    const double y = G[i] - 1.0;
-    const bool group_valid = (y >= group_bounds.low) & (y < group_bounds.high);
-    if (!selects || (written & !group_valid)) {
-      return visit(i, m);
+};
+
+// Path::reference: one pair after the other.
+GroupedLoss pass_reference(Pass& pass) {
+  for (Index i = 0; i < pass.K; ++i) {
+    const double t = pass.T[i];
+    const double m = distance::bounded_pair_sqdistance(pass.X, pass.M, pass.P, i, t) - t;
+    if (!pass.visit(i, m)) {
+      break;
     }
-    const double u = 1.0 - m;
-    const double term = select(linear, 0.5 - m, select(quadratic, u * (u * 0.5), 0.0));
-    result.loss = accumulate(result.loss, term);
-    double& w = W[i + static_cast<frame::Index>(select(group_valid, y, 0.0)) * K];
-    w = select(written, w + select(linear, 1.0, u), w);
-    double& s = S[i + slope_offset];
-    s = select(written, select(linear, -1.0, m - 1.0), s);
-    return true;
-  };
-  // The distances of a block of pairs at once, then the pairs in order.
+  }
+  return pass.result;
+}
+
+// The fast paths: the distances of a block of pairs at once (on kPath), then the pairs in
+// order, each visited by selects. A flat pair adds +0.0 to the total (which is never -0.0, so
+// no bit changes) and writes back the values its row of W and S already holds, in its group's
+// column of W if the group index gives one, else in column 0; so W and S must have a column and
+// a valid slope column, else Pass::visit takes every pair. A pair that would write outside W or
+// S is left to Pass::visit, which stops the pass as the plain loop does.
+template <frame::Path kPath>
+GroupedLoss pass_in_blocks(Pass& pass) {
+  const bool selects = pass.k >= 1 && pass.slope_column_valid;
+  const frame::IndexBounds group_bounds = frame::truncation_bounds(0, pass.k - 1);
   double distances[kMarginBlock];
-  for (frame::Index first = 0; first < K; first += kMarginBlock) {
-    const frame::Index count = K - first < kMarginBlock ? K - first : kMarginBlock;
-    distance::bounded_pair_sqdistances(path, X, M, N, P, K, T, first, count, distances);
-    for (frame::Index j = 0; j < count; ++j) {
-      if (!visit_selected(first + j, distances[j] - T[first + j])) {
-        return result;
+  for (Index first = 0; first < pass.K; first += kMarginBlock) {
+    const Index count = pass.K - first < kMarginBlock ? pass.K - first : kMarginBlock;
+    distance::bounded_pair_sqdistances(kPath, pass.X, pass.M, pass.N, pass.P, pass.K, pass.T, first,
+                                       count, distances);
+    for (Index j = 0; j < count; ++j) {
+      const Index i = first + j;
+      const Margin h(distances[j] - pass.T[i]);
+      const bool written = h.written();
+      const double y = pass.G[i] - 1.0;
+      const bool group_valid = (y >= group_bounds.low) & (y < group_bounds.high);
+      if (!selects || (written & !group_valid)) {
+        if (!pass.visit(i, h.m)) {
+          return pass.result;
+        }
+        continue;
       }
+      pass.result.loss = accumulate(pass.result.loss, h.loss_term());
+      double& w =
+          pass.W[i + static_cast<Index>(frame::Scalar::select(group_valid, y, 0.0)) * pass.K];
+      w = frame::Scalar::select(written, w + h.weight(), w);
+      double& s = pass.S[i + pass.slope_offset];
+      s = frame::Scalar::select(written, h.slope(), s);
     }
   }
-  return result;
+  return pass.result;
+}
+
+}  // namespace
+
+GroupedLoss pair_margin_loss_slopes(frame::Path path, const double* X, frame::Index M,
+                                    frame::Index N, const double* P, frame::Index K,
+                                    const double* T, const double* G, double c, frame::Index k,
+                                    double* W, double* S) {
+  using Form = GroupedLoss (*)(Pass&);
+  static constexpr frame::Forms<Form> kForms{
+      pass_reference,
+      pass_in_blocks<frame::Path::baseline>,
+      pass_in_blocks<frame::Path::avx2>,
+  };
+  Pass pass(X, M, N, P, K, T, G, c, k, W, S);
+  return kForms[path](pass);
 }
 
 }  // namespace hinge

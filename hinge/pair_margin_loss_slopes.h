@@ -3,8 +3,8 @@
 #ifndef HINGE_PAIR_MARGIN_LOSS_SLOPES_H
 #define HINGE_PAIR_MARGIN_LOSS_SLOPES_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace hinge {
 

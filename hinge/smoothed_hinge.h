@@ -4,6 +4,8 @@
 // Every kernel must give the same bits for the same margin, so each value is formed by exactly
 // the operations written here, each rounded on its own (the build forbids contraction into
 // fused multiply-add).
+// smoothed_hinge_registers.h is the same rule over a register of margins, by selects, for the
+// fast forms.
 #ifndef HINGE_SMOOTHED_HINGE_H
 #define HINGE_SMOOTHED_HINGE_H
 

@@ -2,8 +2,8 @@
 #ifndef SELECT_K_LOWEST_H
 #define SELECT_K_LOWEST_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace selection {
 

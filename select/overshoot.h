@@ -3,8 +3,8 @@
 #ifndef SELECT_OVERSHOOT_H
 #define SELECT_OVERSHOOT_H
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/path.h"
 
 namespace selection {
 

@@ -8,6 +8,7 @@
 #include "assembly/link_scaled_sqnorms.h"
 #include "assembly/triplet_rank1_sum.h"
 #include "tests/support/bits.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -94,10 +95,7 @@ TEST(TripletRank1Sum, ExactValuesAndOperationOrder) {
       {"no triplets", 2, {1, 2}, {}, {}, {0, 0, 0, 0}},
       {"no rows", 0, {}, {1, 2, 3, 2, 2, 1}, {}, {}},
   };
-  for (const frame::Path path : frame::kPaths) {
-    if (!frame::runs(path)) {
-      continue;
-    }
+  for (const frame::Path path : test_paths::runnable_paths()) {
     for (const SumCase& c : cases) {
       EXPECT_EQ(bits(triplet_sum(path, c.M, c.X, c.indices, c.weights)), bits(c.expected))
           << c.what << ", " << frame::path_name(path);
@@ -129,10 +127,7 @@ TEST(LinkRank1Sum, ExactValuesAndOperationOrder) {
       {"no pairs", 2, X, {}, {}, {0, 0, 0, 0}},
       {"no rows", 0, {}, {1, 2, 2, 1}, {}, {}},
   };
-  for (const frame::Path path : frame::kPaths) {
-    if (!frame::runs(path)) {
-      continue;
-    }
+  for (const frame::Path path : test_paths::runnable_paths()) {
     for (const SumCase& c : cases) {
       EXPECT_EQ(bits(link_sum(path, c.M, c.X, c.indices, c.weights)), bits(c.expected))
           << c.what << ", " << frame::path_name(path);

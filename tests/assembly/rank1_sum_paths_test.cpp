@@ -17,6 +17,7 @@
 #include "assembly/rank1_upper.h"
 #include "assembly/triplet_rank1_sum.h"
 #include "tests/support/bits.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -240,10 +241,7 @@ TEST(RankOneSumPaths, MatchTheReferenceAtEveryRowCountAndChunkBorder) {
       for (const Index count : {Index{0}, Index{1}, Index{3}, L - 1, L, L + 1, 2 * L + 3}) {
         const Inputs in = generate.inputs(kernel, M, count, 0.0, kInvalidNaN, count % 2 == 0);
         const std::vector<double> expected = run(kernel, frame::Path::reference, in);
-        for (const frame::Path path : frame::kPaths) {
-          if (path == frame::Path::reference || !frame::runs(path)) {
-            continue;
-          }
+        for (const frame::Path path : test_paths::fast_paths()) {
           const std::vector<double> S = run(kernel, path, in);
           EXPECT_TRUE(same_entries(expected, S, false))
               << kernel.name << ", " << frame::path_name(path) << ", M = " << M
@@ -270,10 +268,7 @@ TEST(RankOneSumPaths, MatchTheReferenceWithNaNAndInfinities) {
           if (!any_nan) {
             EXPECT_TRUE(exactly_symmetric(expected, M)) << kernel.name << ", M = " << M;
           }
-          for (const frame::Path path : frame::kPaths) {
-            if (path == frame::Path::reference || !frame::runs(path)) {
-              continue;
-            }
+          for (const frame::Path path : test_paths::fast_paths()) {
             const std::vector<double> S = run(kernel, path, in);
             EXPECT_TRUE(same_entries(expected, S, any_nan))
                 << kernel.name << ", " << frame::path_name(path) << ", M = " << M

@@ -142,4 +142,14 @@ TEST(PairDistancePaths, ARangeOfPairsGivesThoseDistances) {
   }
 }
 
+// An empty pair list, as a host passes it, may have no storage at all: no path may form a
+// pointer from it (the sanitizer builds catch one).
+TEST(PairDistancePaths, AnEmptyPairListMayBeNull) {
+  const std::vector<double> X(6, 1.0);
+  for (Path path : runnable_paths()) {
+    distance::pair_sqnorms(path, X.data(), 3, 2, nullptr, 0, nullptr);
+    distance::pair_sqnorms_capped(path, X.data(), 3, 2, nullptr, 0, nullptr, nullptr);
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/index.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ using frame::Path;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-std::vector<Path> runnable_paths() {
-  std::vector<Path> paths;
-  for (Path p : frame::kPaths) {
-    if (frame::runs(p)) {
-      paths.push_back(p);
-    }
-  }
-  return paths;
-}
+using test_paths::runnable_paths;
 
 // The two forms the gateways check: trunc(x) in 1..limit, and trunc(x - 1.0) in 0..limit-1.
 struct Form {

@@ -76,7 +76,7 @@ MarginOutputs margin_kernels(Path path, const std::vector<double>& margins,
   o.loss = hinge::margin_loss(path, margins.data(), n);
   o.split_loss = hinge::margin_loss_split(path, margins.data(), n, o.split_weights.data(),
                                           o.split_slopes.data());
-  o.slopes_loss = hinge::margin_loss_slopes(path, margins.data(), n, o.weights.data());
+  o.slopes_loss = hinge::margin_loss_weights(path, margins.data(), n, o.weights.data());
   return o;
 }
 

@@ -43,7 +43,7 @@ MarginResults run_all(const std::vector<double>& margins) {
   r.loss = hinge::margin_loss(path, margins.data(), n);
   r.split_loss = hinge::margin_loss_split(path, margins.data(), n, r.split_weights.data(),
                                           r.split_slopes.data());
-  r.slopes_loss = hinge::margin_loss_slopes(path, margins.data(), n, r.weights.data());
+  r.slopes_loss = hinge::margin_loss_weights(path, margins.data(), n, r.weights.data());
   return r;
 }
 

@@ -11,6 +11,7 @@
 
 #include "select/k_lowest.h"
 #include "tests/support/bits.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -37,10 +38,7 @@ Selection select(Path path, const std::vector<double>& A, Index M, Index N, Inde
 // Every non-reference path against the reference on A.
 void expect_paths_agree(const std::vector<double>& A, Index M, Index N, Index k, double fill) {
   const Selection expected = select(Path::reference, A, M, N, k, fill);
-  for (Path path : frame::kPaths) {
-    if (path == Path::reference || !frame::runs(path)) {
-      continue;
-    }
+  for (Path path : test_paths::fast_paths()) {
     const Selection got = select(path, A, M, N, k, fill);
     ASSERT_EQ(bits(got.values), bits(expected.values))
         << frame::path_name(path) << ", M = " << M << ", N = " << N << ", k = " << k << ", fill "

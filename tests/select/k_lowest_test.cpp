@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/bits.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ struct Selection {
 Selection select(const std::vector<double>& A, frame::Index M, frame::Index k, double fill = kInf) {
   const frame::Index N = M == 0 ? 1 : static_cast<frame::Index>(A.size()) / M;
   Selection first;
-  for (frame::Path path : frame::kPaths) {
-    if (!frame::runs(path)) {
-      continue;
-    }
+  for (frame::Path path : test_paths::runnable_paths()) {
     Selection out{std::vector<double>(static_cast<std::size_t>(k * N), 0.0),
                   std::vector<double>(static_cast<std::size_t>(k * N), 0.0)};
     selection::k_lowest(path, A.data(), M, N, k, fill, out.values.data(), out.rows.data());
@@ -97,10 +95,7 @@ TEST(KLowest, ColumnsAreIndependentAndTheFillIsUsedAsGiven) {
 
 TEST(KLowest, ZeroSelectionSizeTouchesNoSlot) {
   const std::vector<double> A = {1, 2, 3, 4};
-  for (frame::Path path : frame::kPaths) {
-    if (!frame::runs(path)) {
-      continue;
-    }
+  for (frame::Path path : test_paths::runnable_paths()) {
     double values[1] = {-7.0};
     double rows[1] = {-7.0};
     selection::k_lowest(path, A.data(), 2, 2, 0, kInf, values, rows);

@@ -11,6 +11,7 @@
 
 #include "select/overshoot.h"
 #include "tests/support/bits.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -105,10 +106,7 @@ std::vector<double> totals(Kernel kernel, Path path, const Case& c) {
 
 void expect_paths_agree(Kernel kernel, const Case& c) {
   const std::vector<double> expected = totals(kernel, Path::reference, c);
-  for (Path path : frame::kPaths) {
-    if (path == Path::reference || !frame::runs(path)) {
-      continue;
-    }
+  for (Path path : test_paths::fast_paths()) {
     ASSERT_EQ(bits(totals(kernel, path, c)), bits(expected))
         << frame::path_name(path) << ", MA = " << c.MA << ", NA = " << c.NA << ", MB = " << c.MB
         << ", L = " << c.L;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/bits.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ std::vector<double> totals(Kernel kernel, const std::vector<double>& A, frame::I
                            frame::Index NA, const std::vector<double>& B, frame::Index MB,
                            const std::vector<double>& R) {
   std::vector<double> first;
-  for (frame::Path path : frame::kPaths) {
-    if (!frame::runs(path)) {
-      continue;
-    }
+  for (frame::Path path : test_paths::runnable_paths()) {
     std::vector<double> out(static_cast<std::size_t>(NA), 0.0);
     kernel(path, A.data(), MA, NA, B.data(), MB, R.data(), static_cast<frame::Index>(R.size()),
            out.data());

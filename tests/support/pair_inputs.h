@@ -5,14 +5,12 @@
 #define TESTS_SUPPORT_PAIR_INPUTS_H
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
-#include "frame/dispatch.h"
 #include "frame/index.h"
+#include "tests/support/paths.h"
 
 namespace pair_inputs {
 
@@ -21,26 +19,16 @@ using frame::Index;
 constexpr double k2p27 = 134217728.0;  // 2^27: its square absorbs every 1 added to it
 const double kInf = std::numeric_limits<double>::infinity();
 
-// The NaN that the arithmetic makes itself (Inf - Inf, 0 * Inf). With it as the only NaN of an
-// input, every NaN of a computation has the same bits, whichever operand an addition of two
-// NaNs returns, so that the results can be compared bit for bit.
+// The NaN that the arithmetic makes itself (Inf - Inf, 0 * Inf), made here at run time: x86
+// gives it the sign bit, ARM does not. With it as the only NaN of an input, every NaN of a
+// computation has the same bits, whichever operand an addition of two NaNs returns, so that
+// the results can be compared bit for bit.
 inline double nan_value() {
-  const std::uint64_t bits = 0xfff8000000000000u;
-  double x;
-  std::memcpy(&x, &bits, sizeof x);
-  return x;
+  volatile double infinity = std::numeric_limits<double>::infinity();
+  return infinity - infinity;
 }
 
-// The paths this machine runs.
-inline std::vector<frame::Path> runnable_paths() {
-  std::vector<frame::Path> paths;
-  for (frame::Path p : frame::kPaths) {
-    if (frame::runs(p)) {
-      paths.push_back(p);
-    }
-  }
-  return paths;
-}
+using test_paths::runnable_paths;
 
 // A value of a data matrix: mostly spread over many binades, often small integers and 2^27
 // (whose squares make a sum's grouping visible in its last bits), zeros of both signs,

@@ -1,32 +1,30 @@
-// The register tiles of the rank-one sums over the registers of one path, written once for
-// every path: rank1_upper.h includes it into a namespace of each path, the AVX2 path's copy
-// compiled for AVX2 (KERNELS_BEGIN_AVX2), so that no helper passes the path's registers to
-// another without the path's target. No include guard, for that reason.
+// The register tiles of the rank-one sums over the registers V of one path, included once per
+// path by frame/vector_paths.h (from rank1_upper.h); no include guard, for that reason.
 
-template <class Lanes, class Vector>
+template <class V, class Vector>
 KERNELS_ALWAYS_INLINE inline void add_term(PairTerm, const Vector* b, const Vector* bn, Vector v,
                                            Vector& sum) {
-  sum = Lanes::add(Lanes::mul(Lanes::mul(b[0], bn[0]), v), sum);
+  sum = V::add(V::mul(V::mul(b[0], bn[0]), v), sum);
 }
 
-template <class Lanes, class Vector>
+template <class V, class Vector>
 KERNELS_ALWAYS_INLINE inline void add_term(TripletTerm, const Vector* cb, const Vector* cbn,
                                            Vector w, Vector& sum) {
-  const Vector difference = Lanes::sub(Lanes::mul(cb[0], cbn[0]), Lanes::mul(cb[1], cbn[1]));
-  sum = Lanes::add(Lanes::mul(difference, w), sum);
+  const Vector difference = V::sub(V::mul(cb[0], cbn[0]), V::mul(cb[1], cbn[1]));
+  sum = V::add(V::mul(difference, w), sum);
 }
 
-// Rows m0..m0+3 by columns n0..n0+4*kBlocks-1 in registers of Lanes, as a tile function does.
-// Term names the term of an item: Term::kVectors vectors per item, and add_term<Lanes>(Term(),
+// Rows m0..m0+3 by columns n0..n0+4*kBlocks-1 in registers of V, as a tile function does.
+// Term names the term of an item: Term::kVectors vectors per item, and add_term<V>(Term(),
 // rows, columns, weight, sum), which adds the item's terms of one register of entries to sum,
 // rows[v] holding the entry row's value of vector v in every lane and columns[v] the register's
 // columns of vector v.
-template <class Lanes, int kBlocks, class Term>
+template <class V, int kBlocks, class Term>
 inline void tile_sums(const Chunk& chunk, frame::Index m0, frame::Index n0, double* out,
                       frame::Index stride) {
-  using Vector = typename Lanes::Vector;
-  constexpr int kPerBlock = static_cast<int>(kTileRows) / Lanes::kDoubles;  // registers a block
-  constexpr int kRegisters = kBlocks * kPerBlock;                           // per row of the tile
+  using Vector = typename V::Vector;
+  constexpr int kPerBlock = static_cast<int>(kTileRows) / V::kLanes;  // registers a block
+  constexpr int kRegisters = kBlocks * kPerBlock;                     // per row of the tile
   constexpr int kVectors = Term::kVectors;
   const frame::Index count = chunk.count;
   const frame::Index step = chunk.item_stride;
@@ -39,20 +37,20 @@ inline void tile_sums(const Chunk& chunk, frame::Index m0, frame::Index n0, doub
   for (int i = 0; i < kTileRows; ++i) {
     ASSEMBLY_RANK1_UNROLL
     for (int j = 0; j < kRegisters; ++j) {
-      sum[i][j] = Lanes::load(out + i * stride + Lanes::kDoubles * j);
+      sum[i][j] = V::load(out + i * stride + V::kLanes * j);
     }
   }
   for (frame::Index l = 0; l < count; ++l) {
     const double* const item_rows = rows + l * step;  // the tile's rows of each vector in turn
-    const Vector w = Lanes::broadcast(weights + l);
+    const Vector w = V::broadcast(weights[l]);
     Vector item_columns[kRegisters][kVectors];
     ASSEMBLY_RANK1_UNROLL
     for (int j = 0; j < kRegisters; ++j) {
       const double* const column =
-          columns + j / kPerBlock * block + l * step + j % kPerBlock * Lanes::kDoubles;
+          columns + j / kPerBlock * block + l * step + j % kPerBlock * V::kLanes;
       ASSEMBLY_RANK1_UNROLL
       for (int v = 0; v < kVectors; ++v) {
-        item_columns[j][v] = Lanes::load(column + v * kTileRows);
+        item_columns[j][v] = V::load(column + v * kTileRows);
       }
     }
     ASSEMBLY_RANK1_UNROLL
@@ -60,11 +58,11 @@ inline void tile_sums(const Chunk& chunk, frame::Index m0, frame::Index n0, doub
       Vector row[kVectors];
       ASSEMBLY_RANK1_UNROLL
       for (int v = 0; v < kVectors; ++v) {
-        row[v] = Lanes::broadcast(item_rows + v * kTileRows + i);
+        row[v] = V::broadcast(item_rows[v * kTileRows + i]);
       }
       ASSEMBLY_RANK1_UNROLL
       for (int j = 0; j < kRegisters; ++j) {
-        add_term<Lanes>(Term(), row, item_columns[j], w, sum[i][j]);
+        add_term<V>(Term(), row, item_columns[j], w, sum[i][j]);
       }
     }
   }
@@ -72,15 +70,23 @@ inline void tile_sums(const Chunk& chunk, frame::Index m0, frame::Index n0, doub
   for (int i = 0; i < kTileRows; ++i) {
     ASSEMBLY_RANK1_UNROLL
     for (int j = 0; j < kRegisters; ++j) {
-      Lanes::store(out + i * stride + Lanes::kDoubles * j, sum[i][j]);
+      V::store(out + i * stride + V::kLanes * j, sum[i][j]);
     }
   }
 }
 
 // The tile function of the path for the items of Term, a function of the kernel's own (static),
 // as a tile of its source would be.
-template <class Lanes, class Term, int kBlocks>
+template <class V, class Term, int kBlocks>
 KERNELS_FLATTEN static void tile(const Chunk& chunk, frame::Index m0, frame::Index n0, double* out,
                                  frame::Index stride) {
-  tile_sums<Lanes, kBlocks, Term>(chunk, m0, n0, out, stride);
+  tile_sums<V, kBlocks, Term>(chunk, m0, n0, out, stride);
+}
+
+// The path's tiles: eight columns wide where a register holds four doubles or more, four where
+// two tiles' sums would not fit in the registers.
+template <class V, class Term>
+constexpr Tiles path_tiles() {
+  return V::kLanes >= 4 ? Tiles{2 * kTileRows, tile<V, Term, 2>, tile<V, Term, 1>}
+                        : Tiles{kTileRows, tile<V, Term, 1>, tile<V, Term, 1>};
 }
