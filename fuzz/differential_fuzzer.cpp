@@ -42,8 +42,8 @@
 #include "hinge/margin_loss_split.h"
 #include "hinge/pair_margin_loss.h"
 #include "hinge/pair_margin_loss_slopes.h"
-#include "select/k_lowest.h"
-#include "select/overshoot.h"
+#include "selection/k_lowest.h"
+#include "selection/overshoot.h"
 #include "tests/support/bits.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "select/k_lowest.h"
+#include "selection/k_lowest.h"
 #include "tests/support/bits.h"
 #include "tests/support/paths.h"
 

@@ -1,7 +1,7 @@
 // Cores of overshoot_columnwise and overshoot_anchorwise: per column of an anchor matrix, the
 // sum of the amounts by which values exceed the anchors taken from that column.
-#ifndef SELECT_OVERSHOOT_H
-#define SELECT_OVERSHOOT_H
+#ifndef SELECTION_OVERSHOOT_H
+#define SELECTION_OVERSHOOT_H
 
 #include "frame/index.h"
 #include "frame/path.h"
@@ -34,4 +34,4 @@ void overshoot_anchorwise(frame::Path path, const double* A, frame::Index MA, fr
 
 }  // namespace selection
 
-#endif  // SELECT_OVERSHOOT_H
+#endif  // SELECTION_OVERSHOOT_H

@@ -1,9 +1,9 @@
 // The checks that the two overshoot gateways share.
-#ifndef SELECT_OVERSHOOT_CHECKS_H
-#define SELECT_OVERSHOOT_CHECKS_H
+#ifndef SELECTION_OVERSHOOT_CHECKS_H
+#define SELECTION_OVERSHOOT_CHECKS_H
 
 #include "frame/gateway.h"
-#include "select/overshoot.h"
+#include "selection/overshoot.h"
 
 namespace selection {
 
@@ -36,4 +36,4 @@ inline void require_anchor_rows(const frame::Call& call, const frame::Matrix& A,
 
 }  // namespace selection
 
-#endif  // SELECT_OVERSHOOT_CHECKS_H
+#endif  // SELECTION_OVERSHOOT_CHECKS_H

@@ -1,17 +1,17 @@
-// T = overshoot_anchorwise(A, B, rows): for every column i of A, the sum over the anchors
-// A(rows(j), i), each with the values of column j of B, of each amount by which a value
-// exceeds its anchor.
+// T = overshoot_columnwise(A, B, rows): for every column i of A, the sum over the anchors
+// A(rows(j), i) and the values of column i of B of each amount by which a value exceeds an
+// anchor.
 #include "frame/gateway.h"
-#include "select/overshoot.h"
-#include "select/overshoot_checks.h"
+#include "selection/overshoot.h"
+#include "selection/overshoot_checks.h"
 
 namespace {
 
-constexpr frame::Kernel kKernel{"overshoot_anchorwise", 3, "Three input arguments required.", 3};
+constexpr frame::Kernel kKernel{"overshoot_columnwise", 3, "Three input arguments required.", 3};
 
 void body(frame::Call& call) {
   // The kernel's own check comes first and compares dimensions whatever the classes.
-  if (call.shape(2).cols != call.shape(3).elements) {
+  if (call.shape(2).cols != call.shape(1).cols) {
     call.reject("dimensionMismatch", "%s", selection::kOvershootDimensionMessage);
   }
   const frame::Matrix A = call.doubles(1, "anchor matrix");
@@ -20,7 +20,7 @@ void body(frame::Call& call) {
   selection::require_anchor_rows(call, A, R);
   // Only the first output is created, whatever the number requested.
   double* totals = call.create_output(0, 1, A.cols);
-  selection::overshoot_anchorwise(frame::fastest_path(), A.data, A.rows, A.cols, B.data, B.rows,
+  selection::overshoot_columnwise(frame::fastest_path(), A.data, A.rows, A.cols, B.data, B.rows,
                                   R.data, R.elements, totals);
 }
 

@@ -1,6 +1,6 @@
 // Core of bin_totals: sums of values into bins.
-#ifndef SELECT_BIN_TOTALS_H
-#define SELECT_BIN_TOTALS_H
+#ifndef SELECTION_BIN_TOTALS_H
+#define SELECTION_BIN_TOTALS_H
 
 #include "frame/index.h"
 
@@ -13,4 +13,4 @@ void bin_totals(const double* values, const double* bins, frame::Index n, double
 
 }  // namespace selection
 
-#endif  // SELECT_BIN_TOTALS_H
+#endif  // SELECTION_BIN_TOTALS_H

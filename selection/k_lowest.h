@@ -1,6 +1,6 @@
 // Core of k_lowest: the k smallest values of every column, ascending, with their rows.
-#ifndef SELECT_K_LOWEST_H
-#define SELECT_K_LOWEST_H
+#ifndef SELECTION_K_LOWEST_H
+#define SELECTION_K_LOWEST_H
 
 #include "frame/index.h"
 #include "frame/path.h"
@@ -21,4 +21,4 @@ void k_lowest(frame::Path path, const double* A, frame::Index M, frame::Index N,
 
 }  // namespace selection
 
-#endif  // SELECT_K_LOWEST_H
+#endif  // SELECTION_K_LOWEST_H

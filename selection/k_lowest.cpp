@@ -1,4 +1,4 @@
-#include "select/k_lowest.h"
+#include "selection/k_lowest.h"
 
 #include "frame/vector.h"
 
@@ -86,7 +86,7 @@ inline int lowest_bit(unsigned mask) {
 #endif
 }
 
-#define KERNELS_VECTOR_FORMS "select/k_lowest_forms.h"
+#define KERNELS_VECTOR_FORMS "selection/k_lowest_forms.h"
 #include "frame/vector_paths.h"
 
 }  // namespace

@@ -1,7 +1,7 @@
 // [V, R] = k_lowest(A, k): the k smallest values of every column of A, ascending, and the
 // 1-based rows they came from.
 #include "frame/gateway.h"
-#include "select/k_lowest.h"
+#include "selection/k_lowest.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "frame/dispatch.h"
-#include "select/bin_totals.h"
-#include "select/k_lowest.h"
-#include "select/overshoot.h"
+#include "selection/bin_totals.h"
+#include "selection/k_lowest.h"
+#include "selection/overshoot.h"
 
 namespace {
 

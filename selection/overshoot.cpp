@@ -1,4 +1,4 @@
-#include "select/overshoot.h"
+#include "selection/overshoot.h"
 
 #include <limits>
 
@@ -70,7 +70,7 @@ struct Lanes {
   }
 };
 
-#define KERNELS_VECTOR_FORMS "select/overshoot_forms.h"
+#define KERNELS_VECTOR_FORMS "selection/overshoot_forms.h"
 #include "frame/vector_paths.h"
 
 template <bool kAnchorwise>

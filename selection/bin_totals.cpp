@@ -1,4 +1,4 @@
-#include "select/bin_totals.h"
+#include "selection/bin_totals.h"
 
 namespace selection {
 

@@ -1,4 +1,4 @@
-#include "select/k_lowest.h"
+#include "selection/k_lowest.h"
 
 #include <gtest/gtest.h>
 

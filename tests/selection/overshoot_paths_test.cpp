@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "select/overshoot.h"
+#include "selection/overshoot.h"
 #include "tests/support/bits.h"
 #include "tests/support/paths.h"
 

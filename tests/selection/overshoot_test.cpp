@@ -1,4 +1,4 @@
-#include "select/overshoot.h"
+#include "selection/overshoot.h"
 
 #include <gtest/gtest.h>
 

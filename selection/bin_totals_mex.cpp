@@ -1,7 +1,7 @@
 // T = bin_totals(values, bins, B): the B x 1 sums of values(i) into bin trunc(bins(i)), over
 // the first column of values.
 #include "frame/gateway.h"
-#include "select/bin_totals.h"
+#include "selection/bin_totals.h"
 
 namespace {
 
