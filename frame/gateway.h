@@ -3,12 +3,13 @@
 // A gateway is a body function that reads its inputs through a Call, checks them, creates its
 // outputs and calls its core operation. run() is the whole of mexFunction: it makes the three
 // entry checks in their order (input count, output count, class of the first input), then runs
-// the body, then raises the warnings the body recorded (an input read in another orientation
-// than it was plainly meant), only once the body has succeeded. Every failure, whether one of those checks, a rejection by the body, a failed
-// allocation or any other C++ exception, is turned into the host's error only after the body
-// has unwound: the host's error call never returns, so nothing that needs a destructor may be
-// alive when it is made, and no exception may leave mexFunction. A host may turn a warning into
-// an error (warning('error', id)), so the warnings are raised in the same state.
+// the body, then, only once the body has succeeded, raises the warnings it recorded (an input
+// read in another orientation than it was plainly meant). Every failure, whether one of those
+// checks, a rejection by the body, a failed allocation or any other C++ exception, is turned
+// into the host's error only after the body has unwound: the host's error call never returns,
+// so nothing that needs a destructor may be alive when it is made, and no exception may leave
+// mexFunction. A host may turn a warning into an error (warning('error', id)), so the warnings
+// are raised in the same state.
 #ifndef FRAME_GATEWAY_H
 #define FRAME_GATEWAY_H
 
@@ -93,8 +94,7 @@ struct Shape {
 class Call {
  public:
   // The call's warnings are recorded in `warnings`, which starts empty.
-  Call(const Kernel& kernel, int nlhs, mxArray* plhs[], const mxArray* prhs[],
-       Warnings& warnings);
+  Call(const Kernel& kernel, int nlhs, mxArray* plhs[], const mxArray* prhs[], Warnings& warnings);
 
   // The dimensions of input `position`, read without any check of its class.
   Shape shape(int position) const;
