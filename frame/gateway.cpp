@@ -426,7 +426,7 @@ double* Call::create_output(int slot, Index rows, Index cols) {
 void run(const Kernel& kernel, void (*body)(Call&), int nlhs, mxArray* plhs[], int nrhs,
          const mxArray* prhs[]) {
   Failure failure;
-  Warnings warnings{};
+  Warnings warnings;
   bool failed = true;
   if (nrhs != kernel.inputs) {
     set_failure(failure, kernel, "inputCount", "%s", kernel.count_message);

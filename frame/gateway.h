@@ -56,12 +56,12 @@ struct Rejection {
   Failure failure;
 };
 
-// The warnings of one call, each an identifier "<kernel>:<reason>" and a message held as a
-// Failure's are. run() raises them only once the body has succeeded, so that a call that fails
-// warns of nothing, and each reason once.
+// The warnings of one call (at most four reasons; a kernel has one at most), each an identifier
+// "<kernel>:<reason>" and a message held as a Failure's are. run() raises them only once the
+// body has succeeded, so that a call that fails warns of nothing, and each reason once.
 struct Warnings {
   Failure raised[4];
-  int count;
+  int count = 0;
 };
 
 // How a gateway's 1-based index x gives a 0-based position: trunc(x) - 1 (one_based_position
@@ -207,7 +207,8 @@ class Call {
   Warnings& warnings_;
 };
 
-// The gateway: entry checks, then body, then the host's error if anything failed.
+// The gateway: entry checks, then body, then the host's error if anything failed, else the
+// warnings the body recorded.
 void run(const Kernel& kernel, void (*body)(Call&), int nlhs, mxArray* plhs[], int nrhs,
          const mxArray* prhs[]);
 
