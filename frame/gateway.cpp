@@ -113,19 +113,34 @@ void set_failure(Failure& failure, const Kernel& kernel, const char* reason, con
   va_end(args);
 }
 
-// The host's error call formats its text as printf does: pass the message with every '%'
-// doubled, so that it arrives exactly as written.
-void raise_host_error(const Failure& failure) {
-  char format[2 * sizeof failure.message];
+// The host's error and warning calls format their text as printf does: a message is passed
+// with every '%' doubled, so that it arrives exactly as written.
+struct HostFormat {
+  char text[2 * sizeof(Failure::message)];
+};
+
+HostFormat host_format(const char* message) {
+  HostFormat format;
   std::size_t out = 0;
-  for (const char* in = failure.message; *in != '\0'; ++in) {
+  for (const char* in = message; *in != '\0'; ++in) {
     if (*in == '%') {
-      format[out++] = '%';
+      format.text[out++] = '%';
     }
-    format[out++] = *in;
+    format.text[out++] = *in;
   }
-  format[out] = '\0';
-  mexErrMsgIdAndTxt(failure.identifier, format);
+  format.text[out] = '\0';
+  return format;
+}
+
+void raise_host_error(const Failure& failure) {
+  mexErrMsgIdAndTxt(failure.identifier, host_format(failure.message).text);
+}
+
+void raise_host_warnings(const Warnings& warnings) {
+  for (int i = 0; i < warnings.count; ++i) {
+    const Failure& warning = warnings.raised[i];
+    mexWarnMsgIdAndTxt(warning.identifier, host_format(warning.message).text);
+  }
 }
 
 // The larger of nlhs and one: the number of output slots a host provides.
@@ -133,8 +148,27 @@ int provided_slots(int nlhs) { return nlhs > 1 ? nlhs : 1; }
 
 }  // namespace
 
-Call::Call(const Kernel& kernel, int nlhs, mxArray* plhs[], const mxArray* prhs[])
-    : kernel_(kernel), nlhs_(nlhs), plhs_(plhs), prhs_(prhs) {}
+Call::Call(const Kernel& kernel, int nlhs, mxArray* plhs[], const mxArray* prhs[],
+           Warnings& warnings)
+    : kernel_(kernel), nlhs_(nlhs), plhs_(plhs), prhs_(prhs), warnings_(warnings) {}
+
+void Call::warn(const char* reason, const char* format, ...) {
+  constexpr int kCapacity = static_cast<int>(sizeof warnings_.raised / sizeof warnings_.raised[0]);
+  char identifier[sizeof(Failure::identifier)];
+  std::snprintf(identifier, sizeof identifier, "%s:%s", kernel_.name, reason);
+  for (int i = 0; i < warnings_.count; ++i) {
+    if (std::strcmp(warnings_.raised[i].identifier, identifier) == 0) {
+      return;
+    }
+  }
+  if (warnings_.count == kCapacity) {
+    return;
+  }
+  std::va_list args;
+  va_start(args, format);
+  set_failure(warnings_.raised[warnings_.count++], kernel_, reason, format, args);
+  va_end(args);
+}
 
 void Call::reject(const char* reason, const char* format, ...) const {
   Rejection rejection;
@@ -221,6 +255,22 @@ void Call::require_elements(const Matrix& m, Index needed) const {
   }
 }
 
+Index Call::counted_values(const Matrix& m, CountedBy by) {
+  const Index count = by == CountedBy::rows ? m.rows : m.cols;
+  require_elements(m, count);
+  const Index across = by == CountedBy::rows ? m.cols : m.rows;
+  if (count == 1 && across > 1) {
+    const bool rows = by == CountedBy::rows;
+    warn("firstElementOnly",
+         "Input %d (%s) is a %lld x %lld %s, but its values are counted by its %s, so only its "
+         "first value was read. Pass a %s, x(:)%s, to read all %lld.",
+         m.position, m.what, static_cast<long long>(m.rows), static_cast<long long>(m.cols),
+         rows ? "row" : "column", rows ? "rows" : "columns", rows ? "column" : "row",
+         rows ? "" : "'", static_cast<long long>(across));
+  }
+  return count;
+}
+
 void Call::require_indices(const Matrix& m, Index count, Index limit, IndexForm form) const {
   const IndexRange r = index_range(form, limit);
   // One pass of comparisons; only a failed one looks for the first offending value.
@@ -242,15 +292,33 @@ void Call::require_index_matrix(const Matrix& m, Index height, Index columns,
   require_indices(m, values, columns, form);
 }
 
-void Call::require_pair_matrix(const Matrix& m, Index columns, IndexForm form) const {
+void Call::warn_if_in_rows(const Matrix& m, Index height, const char* reason, const char* item) {
+  if (m.cols == height && m.rows != height) {
+    warn(reason,
+         "Input %d (%s) is %lld x %lld, but %ss are read one per column (%lld consecutive values "
+         "each), so it was taken as %lld %ss. If each row is a %s, pass its transpose "
+         "(%lld x %lld).",
+         m.position, m.what, static_cast<long long>(m.rows), static_cast<long long>(m.cols), item,
+         static_cast<long long>(height), static_cast<long long>(m.cols), item, item,
+         static_cast<long long>(m.cols), static_cast<long long>(m.rows));
+  }
+}
+
+void Call::require_pair_matrix(const Matrix& m, Index columns, IndexForm form) {
   require_index_matrix(m, 2, columns, form);
+  warn_if_in_rows(m, 2, "pairsInRows", "pair");
 }
 
-void Call::require_triplet_array(const Matrix& m, Index columns, IndexForm form) const {
+void Call::require_triplet_array(const Matrix& m, Index columns, IndexForm form) {
   require_index_matrix(m, 3, columns, form);
+  warn_if_triplets_in_rows(m);
 }
 
-Matrix Call::pair_matrix(int position, Index columns, IndexForm form) const {
+void Call::warn_if_triplets_in_rows(const Matrix& m) {
+  warn_if_in_rows(m, 3, "tripletsInRows", "triplet");
+}
+
+Matrix Call::pair_matrix(int position, Index columns, IndexForm form) {
   const Matrix P = doubles(position, "pair matrix");
   require_pair_matrix(P, columns, form);
   return P;
@@ -358,6 +426,7 @@ double* Call::create_output(int slot, Index rows, Index cols) {
 void run(const Kernel& kernel, void (*body)(Call&), int nlhs, mxArray* plhs[], int nrhs,
          const mxArray* prhs[]) {
   Failure failure;
+  Warnings warnings;
   bool failed = true;
   if (nrhs != kernel.inputs) {
     set_failure(failure, kernel, "inputCount", "%s", kernel.count_message);
@@ -367,7 +436,7 @@ void run(const Kernel& kernel, void (*body)(Call&), int nlhs, mxArray* plhs[], i
     set_failure(failure, kernel, "notDouble", "%s", kNotDouble);
   } else {
     try {
-      Call call(kernel, nlhs, plhs, prhs);
+      Call call(kernel, nlhs, plhs, prhs, warnings);
       body(call);
       failed = false;
     } catch (const Rejection& rejection) {
@@ -382,6 +451,8 @@ void run(const Kernel& kernel, void (*body)(Call&), int nlhs, mxArray* plhs[], i
   }
   if (failed) {
     raise_host_error(failure);
+  } else {
+    raise_host_warnings(warnings);
   }
 }
 

@@ -3,10 +3,13 @@
 // A gateway is a body function that reads its inputs through a Call, checks them, creates its
 // outputs and calls its core operation. run() is the whole of mexFunction: it makes the three
 // entry checks in their order (input count, output count, class of the first input), then runs
-// the body. Every failure, whether one of those checks, a rejection by the body, a failed
-// allocation or any other C++ exception, is turned into the host's error only after the body
-// has unwound: the host's error call never returns, so nothing that needs a destructor may be
-// alive when it is made, and no exception may leave mexFunction.
+// the body, then, only once the body has succeeded, raises the warnings it recorded (an input
+// read in another orientation than it was plainly meant). Every failure, whether one of those
+// checks, a rejection by the body, a failed allocation or any other C++ exception, is turned
+// into the host's error only after the body has unwound: the host's error call never returns,
+// so nothing that needs a destructor may be alive when it is made, and no exception may leave
+// mexFunction. A host may turn a warning into an error (warning('error', id)), so the warnings
+// are raised in the same state.
 #ifndef FRAME_GATEWAY_H
 #define FRAME_GATEWAY_H
 
@@ -54,6 +57,14 @@ struct Rejection {
   Failure failure;
 };
 
+// The warnings of one call (at most four reasons; a kernel has one at most), each an identifier
+// "<kernel>:<reason>" and a message held as a Failure's are. run() raises them only once the
+// body has succeeded, so that a call that fails warns of nothing, and each reason once.
+struct Warnings {
+  Failure raised[4];
+  int count = 0;
+};
+
 // How a gateway's 1-based index x gives a 0-based position: trunc(x) - 1 (one_based_position
 // in frame/index.h) or trunc(x - 1.0) (shifted_position), as the kernel's core converts it.
 enum class IndexForm { one_based, shifted };
@@ -69,6 +80,9 @@ struct Matrix {
   const char* what;  // its name in the messages
 };
 
+// Which dimension of an input counts its values.
+enum class CountedBy { rows, columns };
+
 // The dimensions of an input, whatever its class.
 struct Shape {
   Index rows;
@@ -80,7 +94,8 @@ struct Shape {
 // name them, and `what`, the input's name in the messages.
 class Call {
  public:
-  Call(const Kernel& kernel, int nlhs, mxArray* plhs[], const mxArray* prhs[]);
+  // The call's warnings are recorded in `warnings`, which starts empty.
+  Call(const Kernel& kernel, int nlhs, mxArray* plhs[], const mxArray* prhs[], Warnings& warnings);
 
   // The dimensions of input `position`, read without any check of its class.
   Shape shape(int position) const;
@@ -92,20 +107,34 @@ class Call {
   // Rejects `m` when it holds fewer than `needed` values.
   void require_elements(const Matrix& m, Index needed) const;
 
+  // The number of values of `m` as its kernel counts them, its row or its column count;
+  // rejects `m` when it holds fewer values than that. A vector of the other orientation with
+  // more than one element (a 1 x n row counted by rows, an n x 1 column counted by columns)
+  // counts one: only its first element is read, and the call warns "<kernel>:firstElementOnly".
+  Index counted_values(const Matrix& m, CountedBy by);
+
   // Rejects `m` unless each of its first `count` values (it holds that many) is a 1-based
   // index into 1..limit in the given form.
   void require_indices(const Matrix& m, Index count, Index limit, IndexForm form) const;
 
   // Rejects `m` unless it is a 2 x K pair matrix, K its column count: at least 2K values, each
-  // a 1-based column index into 1..columns in the given form.
-  void require_pair_matrix(const Matrix& m, Index columns, IndexForm form) const;
+  // a 1-based column index into 1..columns in the given form. A K x 2 matrix with K other than
+  // 2 is read as two pairs of consecutive values, as any array is; the call then warns
+  // "<kernel>:pairsInRows", since it plainly holds one pair per row.
+  void require_pair_matrix(const Matrix& m, Index columns, IndexForm form);
 
   // Rejects `m` unless it is a 3 x T triplet array, T its column count: at least 3T values,
-  // each a 1-based column index into 1..columns in the given form.
-  void require_triplet_array(const Matrix& m, Index columns, IndexForm form) const;
+  // each a 1-based column index into 1..columns in the given form. Warns as
+  // warn_if_triplets_in_rows() does.
+  void require_triplet_array(const Matrix& m, Index columns, IndexForm form);
+
+  // Warns "<kernel>:tripletsInRows" when the triplet array `m` is T x 3 with T other than 3: it
+  // is read as three triplets of consecutive values, although it plainly holds one triplet per
+  // row. For a kernel that checks its triplets itself.
+  void warn_if_triplets_in_rows(const Matrix& m);
 
   // Input `position` read as doubles and checked as a pair matrix at once.
-  Matrix pair_matrix(int position, Index columns, IndexForm form) const;
+  Matrix pair_matrix(int position, Index columns, IndexForm form);
 
   // The point weights of pairs that take the weight of their first index. A first index x
   // selects its column as trunc(x - 1.0) but its weight as trunc(x) - 1; the two agree for
@@ -141,6 +170,10 @@ class Call {
   // large before the host is asked.
   double* create_output(int slot, Index rows, Index cols);
 
+  // Records the warning "<kernel>:<reason>" with the formatted message, raised once the body
+  // has succeeded. A reason already recorded in this call is not recorded again.
+  void warn(const char* reason, const char* format, ...) KERNELS_PRINTF_FORMAT(3, 4);
+
   // Ends the body with the error "<kernel>:<reason>" and the formatted message.
   [[noreturn]] void reject(const char* reason, const char* format, ...) const
       KERNELS_PRINTF_FORMAT(3, 4);
@@ -158,6 +191,10 @@ class Call {
   // Rejects `m` unless it is an index matrix of `height` rows (pairs, triplets).
   void require_index_matrix(const Matrix& m, Index height, Index columns, IndexForm form) const;
 
+  // Warns "<kernel>:<reason>" when `m`, read as `height` indices per column, has `height`
+  // columns but another row count, so that it plainly holds one `item` per row.
+  void warn_if_in_rows(const Matrix& m, Index height, const char* reason, const char* item);
+
   // `value`, read from input `position`, finite with a truncation in lo..hi; its truncation.
   Index whole(double value, int position, const char* what, Index lo, Index hi) const;
 
@@ -168,9 +205,11 @@ class Call {
   int nlhs_;
   mxArray** plhs_;
   const mxArray** prhs_;
+  Warnings& warnings_;
 };
 
-// The gateway: entry checks, then body, then the host's error if anything failed.
+// The gateway: entry checks, then body, then the host's error if anything failed, else the
+// warnings the body recorded.
 void run(const Kernel& kernel, void (*body)(Call&), int nlhs, mxArray* plhs[], int nrhs,
          const mxArray* prhs[]);
 

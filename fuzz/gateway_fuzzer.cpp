@@ -13,9 +13,10 @@
 // After every call it checks what a host can see: no sanitizer report (any ends the program),
 // the inputs unchanged, nothing written outside the slots below max(nlhs, 1), the frame's
 // entry checks in their order, on success a real double array of the documented size in every
-// slot the kernel fills, and on failure an identifier "<kernel>:<reason>" and a message. A
-// failed check prints the call as an Octave statement and aborts, which libFuzzer records as a
-// crash; run the program on a saved input to print its Octave statement.
+// slot the kernel fills, and on failure an identifier "<kernel>:<reason>" and a message; a
+// warning only on success, with an identifier of the kernel and a message. A failed check
+// prints the call as an Octave statement and aborts, which libFuzzer records as a crash; run
+// the program on a saved input to print its Octave statement.
 //
 // With KERNELS_FUZZ_WRITE_SEEDS=<folder> set, it writes the seed corpus, one folder per
 // kernel, and exits.
@@ -237,6 +238,15 @@ std::string misbehaviour(const Kernel& kernel, const Call& call, const Arrays& i
     entry = prefix + "outputCount";
   } else if (!mxIsDouble(inputs[0])) {
     entry = prefix + "notDouble";
+  }
+  for (const test_host::Warning& w : r.warnings) {
+    if (!r.ok) {
+      return "failed with " + r.identifier + " after warning " + w.identifier;
+    }
+    if (w.identifier.compare(0, prefix.size(), prefix) != 0 || w.identifier == prefix ||
+        w.message.empty()) {
+      return "warned with identifier \"" + w.identifier + "\" and message \"" + w.message + "\"";
+    }
   }
   if (!r.ok) {
     if (r.identifier.compare(0, prefix.size(), prefix) != 0 ||

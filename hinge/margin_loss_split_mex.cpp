@@ -11,9 +11,8 @@ void body(frame::Call& call) {
   const frame::Matrix margins = call.doubles(1, "margins");
   // The margins are counted by the column count; an array with columns but no rows holds
   // fewer values than that count and is rejected rather than read past its end or taken as
-  // empty.
-  const frame::Index count = margins.cols;
-  call.require_elements(margins, count);
+  // empty. A column of several margins gives one, with a warning.
+  const frame::Index count = call.counted_values(margins, frame::CountedBy::columns);
   double* L = call.create_output(0, 1, 1);
   double* W = call.create_output(1, count, 1);
   double* S = call.create_output(2, count, 1);

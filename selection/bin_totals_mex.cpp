@@ -8,10 +8,10 @@ namespace {
 constexpr frame::Kernel kKernel{"bin_totals", 3, "Exactly Three input arguments required.", 1};
 
 void body(frame::Call& call) {
-  // The value count is the row count: a row vector contributes its first value only.
+  // The value count is the row count: a row vector contributes its first value only, with a
+  // warning.
   const frame::Matrix V = call.doubles(1, "values");
-  const frame::Index n = V.rows;
-  call.require_elements(V, n);
+  const frame::Index n = call.counted_values(V, frame::CountedBy::rows);
   const frame::Matrix I = call.doubles(2, "bin indices");
   call.require_elements(I, n);
   const frame::Index B = call.whole_scalar(3, "bin count", 0, frame::kMaxElements);

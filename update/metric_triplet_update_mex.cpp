@@ -96,6 +96,7 @@ void body(frame::Call& call) {
   const frame::Matrix visits = call.doubles(5, "visit order");
   const frame::Index d = X.rows;
   const frame::Index T = triplets.cols;
+  call.warn_if_triplets_in_rows(triplets);
   const frame::Index highest = highest_visit(call, visits, T);
   call.require_elements(triplets, call.product(3, highest, "triplet array"));
   const std::int32_t t0 = step_offset(call.scalar(6, "step offset"));

@@ -5,8 +5,8 @@
 %! b = [2; 1; 2; 3];
 
 %!assert (bin_totals (v, b, 4), [2; 4; 4; 0])
-## A row of values has one row: only its first value is binned.
-%!assert (bin_totals (v', b, 4), [0; 1; 0; 0])
+## A row of values has one row: only its first value is binned, with a warning.
+%!warning id=bin_totals:firstElementOnly assert (bin_totals (v', b, 4), [0; 1; 0; 0])
 ## Indices truncate; the bin count is read by value from any numeric class.
 %!assert (bin_totals ([1; 2], [1.9; 2.7], 2), [1; 2])
 %!assert (bin_totals (v, b, int32 (4)), [2; 4; 4; 0])

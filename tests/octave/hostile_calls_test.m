@@ -4,9 +4,10 @@
 % position, with no outputs and with all of them. Each call must either return real double
 % arrays (those the kernel creates; the overshoot kernels create only the first) or raise an
 % error whose identifier is "kernel:reason", and leave its inputs as they were; the session
-% goes on. The valid calls are those of test_host/valid_calls.cpp, which the build writes as the
-% function valid_calls. Run with test('hostile_calls_test.m'); in the sanitizer build
-% octave-cli runs with AddressSanitizer preloaded, so an invalid access ends the run.
+% goes on. A call may warn, with the kernel's identifier, only when it returns. The valid calls
+% are those of test_host/valid_calls.cpp, which the build writes as the function valid_calls.
+% Run with test('hostile_calls_test.m'); in the sanitizer build octave-cli runs with
+% AddressSanitizer preloaded, so an invalid access ends the run.
 
 %!function values = hostile_values ()
 %!  values = {{}, {1, 2}, cell(2, 3), struct(), struct("a", {1, 2}), struct("a", {}), ...
@@ -33,6 +34,7 @@
 %!        expected = args;
 %!        out = cell (1, nout);
 %!        what = sprintf ("%s, input %d given value %d, %d outputs", name, position, h, nout);
+%!        lastwarn ("", "");
 %!        try
 %!          if (nout == 0)
 %!            feval (name, args{:});
@@ -43,12 +45,17 @@
 %!            assert (isa (out{o}, "double") && isreal (out{o}) && ! issparse (out{o}), ...
 %!                    "%s: output %d is not a real full double array", what, o);
 %!          endfor
+%!          [~, warned] = lastwarn ();
+%!          assert (isempty (warned) || strncmp (warned, [name ":"], numel (name) + 1), ...
+%!                  "%s: a warning without the kernel's identifier: \"%s\"", what, warned);
 %!        catch err
 %!          prefix = [name ":"];
 %!          assert (strncmp (err.identifier, prefix, numel (prefix)) ...
 %!                  && numel (err.identifier) > numel (prefix), ...
 %!                  "%s: error without the kernel's identifier: \"%s\" (%s)", what, ...
 %!                  err.identifier, err.message);
+%!          [~, warned] = lastwarn ();
+%!          assert (isempty (warned), "%s: warned \"%s\" on its way to an error", what, warned);
 %!        end_try_catch
 %!        assert (isequaln (args, expected), "%s: an input changed", what);
 %!      endfor

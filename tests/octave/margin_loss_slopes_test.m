@@ -4,8 +4,8 @@
 %! [L, W] = margin_loss_slopes ([-1, 0.25, 2, NaN]);
 %! assert ({L, W}, {1.78125, [1; 0.75; 0; 0]});
 
-## Counted by columns: a column gives one margin.
-%!test
+## Counted by columns: a column gives one margin, with a warning.
+%!warning id=margin_loss_slopes:firstElementOnly
 %! [L, W] = margin_loss_slopes ([-1; 0.25; 2; NaN]);
 %! assert ({L, W}, {1.5, 1});
 

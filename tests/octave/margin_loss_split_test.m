@@ -7,8 +7,8 @@
 %! assert (S, [-1; -0.75; 0; 0]);
 %! assert (1 ./ S(3:4), [Inf; Inf]);   # flat slopes stay +0
 
-## Counted by columns: a column gives one margin.
-%!test
+## Counted by columns: a column gives one margin, with a warning.
+%!warning id=margin_loss_split:firstElementOnly
 %! [L, W, S] = margin_loss_split ([-1; 0.25; 2; NaN]);
 %! assert ({L, W, S}, {1.5, 1, -1});
 

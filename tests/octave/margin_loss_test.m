@@ -1,8 +1,9 @@
 % Tests of the Octave build of margin_loss; run with test('margin_loss_test.m').
 
-## Counted by rows: the whole column, only the first value of a row, the first column.
+## Counted by rows: the whole column, only the first value of a row (with a warning), the first
+## column.
 %!assert (margin_loss ([-1; 0.25; 2; NaN]), 1.78125)
-%!assert (margin_loss ([-1, 0.25, 2, NaN]), 1.5)
+%!warning id=margin_loss:firstElementOnly assert (margin_loss ([-1, 0.25, 2, NaN]), 1.5)
 %!assert (margin_loss ([0.5 -100; -1 -100; 0.25 -100]), 1.90625)
 %!assert (margin_loss (zeros (0, 1)), 0)
 %!assert (margin_loss ([]), 0)

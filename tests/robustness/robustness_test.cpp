@@ -6,9 +6,9 @@
 // conversion to an integer, with too few and too many outputs and inputs, and random mixtures
 // of all of these from a fixed seed. Every call must return (an error comes back as a failed
 // call), leave its inputs as they were, write only the output slots it was given and, when it
-// fails, fail with an identifier of its own kernel. In the sanitizer build a read or write
-// outside an array, undefined behaviour or a leak ends the program, and the call that did it
-// is printed.
+// fails, fail with an identifier of its own kernel, having warned of nothing. In the sanitizer
+// build a read or write outside an array, undefined behaviour or a leak ends the program, and the
+// call that did it is printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -447,6 +447,24 @@ class Generator {
   } else if (t.inputs[0].kind != Kind::real_double && t.inputs[0].kind != Kind::complex_double &&
              t.inputs[0].kind != Kind::sparse_double) {
     expected = prefix + "notDouble";
+  }
+  // A call warns only when it returns, each warning once, with an identifier of its kernel.
+  for (std::size_t i = 0; i < r.warnings.size(); ++i) {
+    const test_host::Warning& w = r.warnings[i];
+    if (!r.ok) {
+      return ::testing::AssertionFailure()
+             << "failed with " << r.identifier << " after warning " << w.identifier;
+    }
+    if (w.identifier.compare(0, prefix.size(), prefix) != 0 || w.identifier == prefix ||
+        w.message.empty()) {
+      return ::testing::AssertionFailure() << "warned with identifier \"" << w.identifier
+                                           << "\" and message \"" << w.message << "\"";
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (r.warnings[j].identifier == w.identifier) {
+        return ::testing::AssertionFailure() << "warned " << w.identifier << " twice";
+      }
+    }
   }
   if (r.ok) {
     if (!expected.empty()) {

@@ -5,9 +5,10 @@
 // on every platform: data with NaN, infinities, -0, subnormals, huge and tiny magnitudes that
 // expose the order of summation, ties, every row count up to past the widest vector tail, pair
 // and triplet counts past the chunk sizes, a data matrix too large for the caches, fractional
-// and invalid indices, and malformed calls. Each record line holds one call: its number, whether it
-// succeeded, the error identifier and message, and every output's size with the bits of each of its
-// doubles. Two builds give the same bits and the same errors exactly when their records are equal:
+// and invalid indices, and malformed calls. Each record line holds one call: its number, whether
+// it succeeded, the error identifier and message or the warnings, and every output's size with
+// the bits of each of its doubles. Two builds give the same bits, errors and warnings exactly
+// when their records are equal:
 // --compare reads another build's record and fails at the first line that differs.
 //
 // Where the test host can enter a kernel with other stack alignments (test_host::stack_shifts:
@@ -404,6 +405,9 @@ std::string record(const std::string& kernel, std::size_t number, const CallResu
   std::string line = kernel + " #" + std::to_string(number);
   if (!result.ok) {
     return line + " error " + result.identifier + " " + escaped(with_named_limit(result.message));
+  }
+  for (const test_host::Warning& warning : result.warnings) {
+    line += " warns " + warning.identifier + " " + escaped(warning.message);
   }
   line += " ok";
   char buffer[24];

@@ -3,7 +3,10 @@
 %   is the sum of the values V(i) with trunc(BINS(i)) = j, for i = 1 up to
 %   size(V, 1): a column of values is read whole, of a matrix the first
 %   column is used, and a 1 x n row has one value. Bins that receive no
-%   value hold 0.
+%   value hold 0. A row of more than one value, of which only the first is
+%   binned, raises the warning bin_totals:firstElementOnly: pass V(:) to bin
+%   it all, or silence it with
+%   warning('off', 'bin_totals:firstElementOnly').
 %
 %   Each bin is a running double sum fed in value order from 0, so its
 %   last bits follow that order: values 1e16, 1, 1 into one bin give 1e16.

@@ -24,7 +24,10 @@
 %   column, each index selecting a column of X, and V a weight for the
 %   largest first index (V is not read when P or X is empty). Inputs that
 %   break these rules raise an error with identifier link_rank1_sum:<reason>
-%   and nothing is computed.
+%   and nothing is computed. A K x 2 P with K other than 2 (one pair a row)
+%   is still read one pair a column, as two pairs of consecutive values,
+%   with the warning link_rank1_sum:pairsInRows: pass P' instead, or silence
+%   it with warning('off', 'link_rank1_sum:pairsInRows').
 %
 %   Example:
 %      X = [1 4; 2 6];

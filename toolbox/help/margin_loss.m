@@ -13,7 +13,10 @@
 %   double array. An array with rows but no columns (zeros(3, 0)) holds
 %   fewer values than it has rows: it is rejected with the error
 %   margin_loss:tooFewElements rather than taken as holding no margins.
-%   Errors have identifier margin_loss:<reason>.
+%   Errors have identifier margin_loss:<reason>. A row of more than one
+%   value, of which only the first is read, raises the warning
+%   margin_loss:firstElementOnly: pass M(:) to read it all, or silence it
+%   with warning('off', 'margin_loss:firstElementOnly').
 %
 %   Example:
 %      margin_loss([-1; 0.25; 2; NaN])   % returns 1.78125

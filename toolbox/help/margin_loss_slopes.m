@@ -14,6 +14,10 @@
 %   (zeros(0, 3)) holds fewer values than it has columns: it is rejected
 %   with the error margin_loss_slopes:tooFewElements rather than taken as
 %   holding no margins. Errors have identifier margin_loss_slopes:<reason>.
+%   A column of more than one value, of which only the first is read, raises
+%   the warning margin_loss_slopes:firstElementOnly: pass M(:)' to read it
+%   all, or silence it with
+%   warning('off', 'margin_loss_slopes:firstElementOnly').
 %
 %   Example:
 %      [L, W] = margin_loss_slopes([-1, 0.25, 2, NaN])

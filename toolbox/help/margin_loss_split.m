@@ -14,7 +14,10 @@
 %   double array. An array with columns but no rows (zeros(0, 3)) holds
 %   fewer values than it has columns: it is rejected with the error
 %   margin_loss_split:tooFewElements rather than taken as holding no
-%   margins. Errors have identifier margin_loss_split:<reason>.
+%   margins. Errors have identifier margin_loss_split:<reason>. A column of
+%   more than one value, of which only the first is read, raises the warning
+%   margin_loss_split:firstElementOnly: pass M(:)' to read it all, or
+%   silence it with warning('off', 'margin_loss_split:firstElementOnly').
 %
 %   Example:
 %      [L, W, S] = margin_loss_split([-1, 0.25, 2, NaN])

@@ -30,7 +30,11 @@
 %   1..n, W0 at least d * d values, P at least d values per visited triplet
 %   column, d >= 1 when T >= 1, and T0 + T <= 2147483647. Inputs that break
 %   these rules raise an error with identifier metric_triplet_update:<reason>
-%   and nothing is computed.
+%   and nothing is computed. A K x 3 TRIPLETS with K other than 3 (one
+%   triplet a row) is still read one triplet a column, as three triplets of
+%   consecutive values, with the warning
+%   metric_triplet_update:tripletsInRows: pass TRIPLETS' instead, or silence
+%   it with warning('off', 'metric_triplet_update:tripletsInRows').
 %
 %   Example:
 %      X = [1 0 0; 0 0 1];

@@ -17,7 +17,10 @@
 %   must be real, full double arrays; P must hold two indices per column,
 %   each in 1..size(X, 2), and T at least K values. Inputs that break these
 %   rules raise an error with identifier pair_margin_loss:<reason> and
-%   nothing is computed.
+%   nothing is computed. A K x 2 P with K other than 2 (one pair a row) is
+%   still read one pair a column, as two pairs of consecutive values, with
+%   the warning pair_margin_loss:pairsInRows: pass P' instead, or silence it
+%   with warning('off', 'pair_margin_loss:pairsInRows').
 %
 %   Example:
 %      X = [0 1 3; 0 0 4];

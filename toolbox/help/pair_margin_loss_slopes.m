@@ -13,7 +13,10 @@
 %   The group of pair i is the column fix(G(i) - 1) + 1, so 2.7 selects
 %   column 2 and 0.5 column 1; the slope column is fix(C), so 2.9 selects
 %   column 2. Pair indices are truncated toward zero, as in
-%   PAIR_MARGIN_LOSS.
+%   PAIR_MARGIN_LOSS. A K x 2 P with K other than 2 (one pair a row) is
+%   still read one pair a column, as two pairs of consecutive values, with
+%   the warning pair_margin_loss_slopes:pairsInRows: pass P' instead, or
+%   silence it with warning('off', 'pair_margin_loss_slopes:pairsInRows').
 %
 %   X, P, T and G must be real, full double arrays; P must hold two indices
 %   per column, each in 1..size(X, 2), and T and G at least NP values each.

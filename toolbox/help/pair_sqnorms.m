@@ -12,7 +12,11 @@
 %   Indices are truncated toward zero, so 3.9 selects column 3. X and P
 %   must be real, full double arrays; P must hold two indices per column,
 %   each in 1..size(X, 2). Inputs that break these rules raise an error
-%   with identifier pair_sqnorms:<reason> and nothing is computed.
+%   with identifier pair_sqnorms:<reason> and nothing is computed. A K x 2 P
+%   with K other than 2 (one pair a row) is still read one pair a column, as
+%   two pairs of consecutive values, with the warning
+%   pair_sqnorms:pairsInRows: pass P' instead, or silence it with
+%   warning('off', 'pair_sqnorms:pairsInRows').
 %
 %   Example:
 %      X = [0 1 3; 0 0 4];

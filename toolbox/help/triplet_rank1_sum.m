@@ -27,7 +27,11 @@
 %   T must hold three values per column, each index selecting a column of
 %   X, and W at least one weight per triplet (W is not read when T or X is
 %   empty). Inputs that break these rules raise an error with identifier
-%   triplet_rank1_sum:<reason> and nothing is computed.
+%   triplet_rank1_sum:<reason> and nothing is computed. A K x 3 T with K
+%   other than 3 (one triplet a row) is still read one triplet a column, as
+%   three triplets of consecutive values, with the warning
+%   triplet_rank1_sum:tripletsInRows: pass T' instead, or silence it with
+%   warning('off', 'triplet_rank1_sum:tripletsInRows').
 %
 %   Example:
 %      X = [0 1 3; 0 0 0];
