@@ -27,7 +27,7 @@ function results = fashion_demo(output_folder, options)
 %      dimensions 50      principal directions kept
 %      workers    1       worker processes for the searches and the test
 %                         (see BLOCK_CELLFUN); the results are the same
-%      learner    struct  more options of LEARN_METRIC
+%      learner    struct  options of LEARN_METRIC replacing the demo's
 %   RESULTS holds the accuracies, the stage times and the learner's info.
 %
 %   Needs the kernels and the learner on the path (build/octave, or the
@@ -79,10 +79,16 @@ stages.pca = toc(started);
 fprintf('PCA: %d principal directions in %.1f s.\n', opts.dimensions, stages.pca);
 
 fprintf('\nLearning from %d images, one line per pass:\n', size(P_train, 2));
-learner = opts.learner;
-learner.verbose = true;
-learner.standardise = false;
-learner.workers = opts.workers;
+% The learner's options for this case, chosen by measurement on random 10,000: a search at
+% most every 3 passes, triplets within 1.2 times the margin and candidates within 1.2 times
+% that, and more weight on the target distances (mu = 0.3). The pixels (and so the principal
+% components) share one unit: no standardisation.
+learner = struct('mu', 0.3, 'widen', 1.2, 'search_reach', 1.2, 'search_every', 3, ...
+                 'standardise', false, 'verbose', true, 'workers', opts.workers);
+names = fieldnames(opts.learner);
+for f = 1:numel(names)
+  learner.(names{f}) = opts.learner.(names{f});
+end
 started = tic;
 [~, info] = learn_metric(P_train, y_train, learner);
 stages.learning = toc(started);
@@ -132,7 +138,7 @@ for p = passes
                          knn_options);
 end
 figure_handle = start_figure([1000 420]);
-panel(1, 2);
+figure_panel(1, 2);
 plot([0 passes], [100 * knn_accuracy(eye(size(P_train, 1)), P_train, y_train, P_sample, ...
                                      y_sample, k, knn_options), 100 * held], ...
      '-o', 'LineWidth', 2, 'MarkerSize', 4, 'Color', [0.1 0.35 0.7]);
@@ -141,7 +147,7 @@ xlabel('pass');
 ylabel('test accuracy (%)');
 title(sprintf('%d-NN accuracy, %d test images (all: %.2f%% Euclidean)', k, ...
               numel(y_sample), 100 * euclidean));
-panel(2, 2);
+figure_panel(2, 2);
 plot(passes, [info.history.loss], '-', 'LineWidth', 2, 'Color', [0.85 0.45 0.1]);
 grid on;
 xlabel('pass');
@@ -232,32 +238,4 @@ Y = map * [P_train, P_test];
 n = size(P_train, 2);
 rows = learner_block('nearest', Y, 1:n, n + (1:size(P_test, 2)), k, false);
 learner_block('clear');
-end
-
-function figure_handle = start_figure(size_pixels)
-% An invisible figure; Octave draws it with gnuplot, which needs no display.
-if exist('OCTAVE_VERSION', 'builtin') ~= 0
-  warning('off', 'Octave:gnuplot-graphics');
-  graphics_toolkit('gnuplot');
-end
-figure_handle = figure('Visible', 'off', 'Position', [0 0 size_pixels]);
-set(figure_handle, 'DefaultAxesFontSize', 11, 'DefaultAxesGridLineStyle', ':');
-end
-
-function panel(v, count)
-% Axes v of count side by side, with room for the titles and labels.
-width = 1 / count;
-axes('Position', [0.07 + (v - 1) * width, 0.13, width - 0.11, 0.77]);
-end
-
-function save_figure(figure_handle, file, size_pixels)
-% At 72 dots per inch a figure of size_pixels / 72 inches has the size in pixels. Octave's
-% gnuplot draws smooth lines and text through cairo.
-set(figure_handle, 'PaperUnits', 'inches', 'PaperPosition', [0 0 size_pixels / 72]);
-device = '-dpng';
-if exist('OCTAVE_VERSION', 'builtin') ~= 0
-  device = '-dpngcairo';
-end
-print(figure_handle, file, device, '-r72');
-close(figure_handle);
 end

@@ -49,7 +49,4 @@ if numel(A) < count
   error('read_idx:badFile', 'read_idx: %s holds fewer values than its header says', file);
 end
 A = reshape(A, prod(dims(2:end)), dims(1));
-if numel(dims) == 1
-  A = A';
-end
 end

@@ -39,7 +39,12 @@ function [M, info] = learn_metric(X, labels, options)
 %   out at that search is still out of reach while s * search_reach * (the
 %   reach of i then) is at least the reach of i now, for every anchor i.
 %   So every pass sees exactly the triplets a search at its own metric
-%   would find; a new search runs the first time the bound fails.
+%   would find; a new search runs the first time the bound fails. On large
+%   data, where a search costs many passes, OPTIONS.search_every = s > 1
+%   lets at least s passes go between two searches: a pass whose bound has
+%   failed then keeps the candidates it has and may miss a triplet come
+%   within reach since (FASHION_DEMO searches at most every 3 passes, a
+%   figure chosen by measurement: the accuracy it reaches is the same).
 %
 %   It stops when it is done: after a pass at which the loss has changed by
 %   less than OPTIONS.tolerance relative to the loss of the pass before, for

@@ -79,7 +79,8 @@ switch kind
     D(count + 1:m, :) = Inf;
     [l, a] = find(D < reach_anchors);
     [l_back, a_back] = find(D < reach_others);
-    result = {[anchors(a); others(l)], [others(l_back); anchors(a_back)]};
+    % (Rows of indices, also where a block has a single anchor.)
+    result = {[anchors(a(:)'); others(l(:)')], [others(l_back(:)'); anchors(a_back(:)')]};
   otherwise
     error('learner_block:unknownKind', 'learner_block: unknown kind %s', kind);
 end
