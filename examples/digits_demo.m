@@ -25,7 +25,7 @@ fprintf('Digits: %d images, %d pixels, 10 classes; %d to learn, %d held out.\n',
         numel(y_learn), numel(y_held));
 spread = std(X_learn, 0, 2);
 spread(spread == 0) = 1;
-options = struct('standardise', false, 'passes', 40);
+options = struct('standardise', false, 'passes', 40, 'search_every', 2);
 started = tic;
 [~, info] = learn_metric(X_learn, y_learn, options);
 seconds = toc(started);

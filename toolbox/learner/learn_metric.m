@@ -172,6 +172,7 @@ L = eye(d);
 history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
                  'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0));
 search = struct('pairs', zeros(2, 0), 'metric', [], 'reach', []);
+plan = search_plan(class_of, opts.block_pairs);
 searches = 0;
 last_search = 0;
 step = opts.step;
@@ -189,10 +190,10 @@ for pass = 1:opts.passes
              (pass - last_search >= opts.search_every && ~search_covers(search, Mz, reach));
   if searched
     last_search = pass;
-    search = impostor_search(Y, Mz, class_of, opts.search_reach * reach, opts);
+    search = impostor_search(Y, Mz, plan, opts.search_reach * reach, opts.workers);
     searches = searches + 1;
   end
-  [pair_of, target_of, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen);
+  [pair_of, target_of, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
   if strcmp(opts.method, 'stochastic')
     [Mz, loss, active, steps] = stochastic_pass(Z, Mz, search.pairs, Pt, pair_of, target_of, ...
                                                 dt, dc, steps, opts);
@@ -256,29 +257,34 @@ for j = 1:size(jobs, 2)
 end
 end
 
-function search = impostor_search(Y, Mz, class_of, reach, opts)
-% The candidate pairs (i, l) of differently labelled points with d(i, l) < reach(i) at the
-% metric that mapped the points to Y, anchor first. Each pair of points is met once, in the
-% block of the anchors of the earlier class and a group of at most m points of later classes
-% (LEARNER_BLOCK), every block of the same shape.
+function plan = search_plan(class_of, block_pairs)
+% The blocks of the impostor search, the same at every search: each pair of differently
+% labelled points is met once, in the block of the anchors of the earlier class and a group
+% of at most m points of later classes (LEARNER_BLOCK); most blocks have the same shape.
 classes = max(class_of);
 later = arrayfun(@(c) nnz(class_of > c), 1:classes);
-m = max(1, min(max(later), round(sqrt(opts.block_pairs))));
-b = max(1, floor(opts.block_pairs / m));
-anchor_sets = {};
-other_sets = {};
+m = max(1, min(max(later), round(sqrt(block_pairs))));
+b = max(1, floor(block_pairs / m));
+plan = struct('anchors', {{}}, 'others', {{}});
 for c = 1:classes - 1
   members = find(class_of == c);
   others = find(class_of > c);
   for first = 1:b:numel(members)
     for first_other = 1:m:numel(others)
-      anchor_sets{end + 1} = members(first:min(first + b - 1, end));
-      other_sets{end + 1} = others(first_other:min(first_other + m - 1, end));
+      plan.anchors{end + 1} = members(first:min(first + b - 1, end));
+      plan.others{end + 1} = others(first_other:min(first_other + m - 1, end));
     end
   end
 end
-blocks = kernel_blocks(@(j) learner_block('within', Y, reach, anchor_sets{j}, other_sets{j}, m), ...
-                       numel(anchor_sets), opts.workers, {'pair_sqnorms_capped'});
+end
+
+function search = impostor_search(Y, Mz, plan, reach, workers)
+% The candidate pairs (i, l) of differently labelled points with d(i, l) < reach(i) at the
+% metric that mapped the points to Y, anchor first, through the blocks of the plan.
+anchors = plan.anchors;
+others = plan.others;
+blocks = kernel_blocks(@(j) learner_block('within', Y, reach, anchors{j}, others{j}), ...
+                       numel(anchors), workers, {'pair_sqnorms_capped'});
 % All pairs found from the anchors' side, then all from the other side, each in block order.
 parts = [blocks{:}];
 search = struct('pairs', [zeros(2, 0), parts{1:2:end}, parts{2:2:end}], 'metric', Mz, ...
@@ -300,15 +306,18 @@ shrink = min(eig((R' \ Mz) / R));
 covered = all((1 - 1e-9) * shrink * search.reach >= reach);
 end
 
-function [pair_of, target_of, dc] = triplets_within(Y, pairs, dt, k, widen)
+function [pair_of, target_of, dc] = triplets_within(Y, pairs, dt, k, widen, reach)
 % The triplets within reach among the candidate pairs: candidate pair p (anchor i, impostor l)
 % with each target pair t of i with d(i, l) < widen * (d(i, j) + 1), as the columns pair_of(q)
-% of pairs and target_of(q) of the target pairs; dc holds the candidates' distances.
+% of pairs and target_of(q) of the target pairs; dc holds the candidates' distances. Only the
+% candidates within the reach of their anchor (that of its farthest target) can have one.
 dc = kernel_clock('pair_sqnorms', Y, pairs)';
-target_of = (pairs(1, :) - 1) * k + (1:k)';
-within = dc < widen * (dt(target_of) + 1);
+near = find(dc < reach(pairs(1, :)));
+target_of = (pairs(1, near) - 1) * k + (1:k)';
+bound = widen * (dt + 1);
+within = dc(near) < bound(target_of);
 [~, pair_of] = find(within);
-pair_of = pair_of';
+pair_of = near(pair_of);
 target_of = target_of(within)';
 end
 
@@ -394,13 +403,19 @@ end
 function varargout = kernel_clock(name, varargin)
 % Calls the kernel NAME and adds its time to its total; 'reset' clears the totals, 'report'
 % returns them, a struct with one field per kernel holding seconds and calls, and 'add'
-% adds the seconds and calls measured elsewhere to the entry of the name given.
+% adds the seconds and calls measured elsewhere to the entry of the name given. (A total is
+% a pair [seconds, calls] until the report: one update a call.)
 persistent totals
 if strcmp(name, 'reset')
   totals = struct();
   return
 elseif strcmp(name, 'report')
-  varargout{1} = totals;
+  report = struct();
+  names = fieldnames(totals);
+  for i = 1:numel(names)
+    report.(names{i}) = struct('seconds', totals.(names{i})(1), 'calls', totals.(names{i})(2));
+  end
+  varargout{1} = report;
   return
 elseif strcmp(name, 'add')
   [name, elapsed, calls] = varargin{:};
@@ -410,9 +425,9 @@ else
   elapsed = toc(started);
   calls = 1;
 end
-if ~isfield(totals, name)
-  totals.(name) = struct('seconds', 0, 'calls', 0);
+if isfield(totals, name)
+  totals.(name) = totals.(name) + [elapsed, calls];
+else
+  totals.(name) = [elapsed, calls];
 end
-totals.(name).seconds = totals.(name).seconds + elapsed;
-totals.(name).calls = totals.(name).calls + calls;
 end
