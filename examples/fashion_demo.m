@@ -179,10 +179,7 @@ for v = 1:2
     end
   end
   set(gca, 'XTick', 1:classes, 'YTick', 1:classes, 'XTickLabel', class_names, ...
-      'YTickLabel', class_names, 'FontSize', 8);
-  if exist('OCTAVE_VERSION', 'builtin') == 0
-    xtickangle(45);
-  end
+      'YTickLabel', class_names, 'FontSize', 8, 'XTickLabelRotation', 45);
   xlabel('predicted');
   if v == 1
     ylabel('true class');
@@ -226,9 +223,12 @@ for s = 1:numel(shown)
          'VerticalAlignment', 'top', 'FontSize', 8);
   end
 end
-annotation('textbox', [0 0.96 1 0.04], 'String', ...
-           ['test image  |  3 nearest, Euclidean  |  3 nearest, learned metric ', ...
-            '(red: another class)'], 'EdgeColor', 'none', 'HorizontalAlignment', 'center');
+headings = {'test image', '3 nearest, Euclidean', '3 nearest, learned metric (red: another class)'};
+axes('Position', [0 0 1 1], 'Visible', 'off', 'XLim', [0 1], 'YLim', [0 1]);
+for h = 1:3
+  text([0.5, 2.5, 6.5](h) / columns, 1 - 0.2 / (numel(shown) + 0.5), headings{h}, ...
+       'HorizontalAlignment', 'center', 'FontSize', 10);
+end
 save_figure(figure_handle, file, [900 120 * numel(shown) + 60]);
 end
 

@@ -119,7 +119,7 @@
 %! endfor
 
 %!test
-%! % Blocks of any size, down to a few pairs (most of them padded), find the same target
+%! % Blocks of any size, down to a few pairs (a single anchor each), find the same target
 %! % neighbours and the same candidates; only the order of the candidates, and so the last
 %! % bits of the sums, may differ.
 %! options = struct ('passes', 6, 'tolerance', 0);
