@@ -78,8 +78,9 @@ function [M, info] = learn_metric(X, labels, options)
 %      target_distance 1        mean squared target distance at the start
 %      widen           1.5      the triplets within reach: d(i, l) below
 %                               widen * (d(i, j) + 1)
-%      search_reach    1.5      the search keeps the pairs within this many
-%                               times the reach (1: search every pass)
+%      search_reach    1        the search keeps the pairs within this many
+%                               times the reach (more: fewer searches and
+%                               more candidates a pass)
 %      block_pairs     2^22     pairs per block of the searches
 %      workers         1        local worker processes for the search
 %                               blocks (see BLOCK_CELLFUN); the results are
@@ -124,7 +125,7 @@ if nargin < 3
   options = struct();
 end
 opts = struct('k', 3, 'passes', 50, 'tolerance', 1e-3, 'mu', 0.5, 'standardise', true, ...
-              'target_distance', 1, 'widen', 1.5, 'search_reach', 1.5, 'search_every', 1, ...
+              'target_distance', 1, 'widen', 1.5, 'search_reach', 1, 'search_every', 1, ...
               'block_pairs', 2^22, ...
               'workers', 1, 'method', 'batch', 'step', 0.1, 'max_step', 0.3, 'lambda', 1e4, ...
               'step_offset', 30, 'seed', 1, 'verbose', false);

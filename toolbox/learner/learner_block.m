@@ -76,15 +76,10 @@ switch kind
     started = tic;
     D = pair_sqnorms_capped([Y(:, others), Y(:, anchors)], P, thresholds);
     seconds = toc(started);
-    % The few pairs within the largest reach of the block, then each against its own two
-    % (pair (a - 1) * m + l).
-    near = find(D < max(max(reach_others), max(reach_anchors)));
-    l = mod(near - 1, m) + 1;
-    a = (near - l) / m + 1;
-    forward = D(near) < reshape(reach_anchors(a), [], 1);
-    backward = D(near) < reach_others(l);
-    result = {[anchors(a(forward))'; others(l(forward))'], ...
-              [others(l(backward))'; anchors(a(backward))']};
+    D = reshape(D, m, b);
+    [l, a] = find(D < reach_anchors);
+    [l_back, a_back] = find(D < reach_others);
+    result = {[anchors(a)'; others(l)'], [others(l_back)'; anchors(a_back)']};
   otherwise
     error('learner_block:unknownKind', 'learner_block: unknown kind %s', kind);
 end
