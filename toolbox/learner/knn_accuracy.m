@@ -44,6 +44,7 @@ last = min(first + b - 1, n_test);
 blocks = block_cellfun(@(j) learner_block('nearest', Y, 1:n_train, n_train + (first(j):last(j)), ...
                                           k, false), ...
                        numel(first), opts.workers);
+learner_block('clear');
 rows = reshape([zeros(min(k, n_train), 0), blocks{:}], [], n_test);
 classes = unique(labels_train(:))';
 [~, class_of] = ismember(labels_train(rows), classes);

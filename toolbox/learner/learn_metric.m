@@ -64,7 +64,8 @@ function [M, info] = learn_metric(X, labels, options)
 %   and for OPTIONS.method = 'stochastic' instead of the gradient steps:
 %      metric_triplet_update       a pass of stochastic sub-gradient steps
 %                                  over the triplets within reach
-%   whose objective is the plain hinge max(0, 1 - margin) of every triplet.
+%   whose objective is the plain hinge max(0, 1 - margin) of every triplet
+%   (for small data: it passes the kernel a d x T matrix, T the triplets).
 %   Each pass keeps M positive semidefinite by an eigenvalue projection.
 %
 %   OPTIONS is a struct whose fields replace the defaults:
