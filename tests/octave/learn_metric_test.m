@@ -178,6 +178,13 @@
 %! [~, q] = knn_accuracy (M, Xl, yl, Xh, yh, 3, struct ('block_pairs', 300, 'workers', 2));
 %! assert (q, p);
 
+%!test
+%! % One class: no impostors, no candidates; the pull alone lowers the loss.
+%! [M, info] = learn_metric (Xl, zeros (size (yl)), struct ('passes', 3));
+%! assert (info.candidates, 0);
+%! assert ([info.history.active], [0 0 0]);
+%! assert (info.history(3).loss < info.history(1).loss);
+
 %!error <unknown option> learn_metric (Xl, yl, struct ('pases', 3))
 %!error <unknown option> knn_accuracy (eye (13), Xl, yl, Xh, yh, 3, struct ('blocks', 3))
 %!error <at least two points> learn_metric (Xl, [7, yl(2:end)])

@@ -288,7 +288,7 @@ others = plan.others;
 blocks = kernel_blocks(@(j) learner_block('within', Y, reach, anchors{j}, others{j}), ...
                        numel(anchors), workers, {'pair_sqnorms_capped'});
 % All pairs found from the anchors' side, then all from the other side, each in block order.
-parts = [blocks{:}];
+parts = [{}, blocks{:}];
 search = struct('pairs', [zeros(2, 0), parts{1:2:end}, parts{2:2:end}], 'metric', Mz, ...
                 'reach', reach);
 end
