@@ -19,13 +19,13 @@ function [accuracy, predicted] = knn_accuracy(map, X_train, labels_train, X_test
 %
 %   [...] = KNN_ACCURACY(..., OPTIONS) takes a struct whose fields replace
 %   the defaults:
-%      block_pairs   2^22   test-to-training pairs per block
+%      block_pairs   2^20   test-to-training pairs per block
 %      workers       1      local worker processes for the blocks (see
 %                           BLOCK_CELLFUN); the result is the same as with one
 %
 %   See also LEARN_METRIC, BLOCK_CELLFUN.
 
-opts = struct('block_pairs', 2^22, 'workers', 1);
+opts = struct('block_pairs', 2^20, 'workers', 1);
 if nargin >= 7
   names = fieldnames(options);
   for f = 1:numel(names)

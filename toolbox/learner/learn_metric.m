@@ -82,7 +82,10 @@ function [M, info] = learn_metric(X, labels, options)
 %      search_reach    1        the search keeps the pairs within this many
 %                               times the reach (more: fewer searches and
 %                               more candidates a pass)
-%      block_pairs     2^22     pairs per block of the searches
+%      block_pairs     2^20     pairs per block of the searches (measured on
+%                               Fashion-MNIST: 2^20 and 2^21 equally fast,
+%                               2^22 1.6 times slower, its arrays taken
+%                               from and given back to the system each time)
 %      workers         1        local worker processes for the search
 %                               blocks (see BLOCK_CELLFUN); the results are
 %                               the same as with one
@@ -127,7 +130,7 @@ if nargin < 3
 end
 opts = struct('k', 3, 'passes', 50, 'tolerance', 1e-3, 'mu', 0.5, 'standardise', true, ...
               'target_distance', 1, 'widen', 1.5, 'search_reach', 1, 'search_every', 1, ...
-              'block_pairs', 2^22, ...
+              'block_pairs', 2^20, ...
               'workers', 1, 'method', 'batch', 'step', 0.1, 'max_step', 0.3, 'lambda', 1e4, ...
               'step_offset', 30, 'seed', 1, 'verbose', false);
 names = fieldnames(options);
