@@ -38,22 +38,6 @@ fprintf('Loss per image %.3f after pass 1, %.3f after pass %d; %d triplets withi
         info.history(1).loss, info.history(end).loss, numel(info.history), ...
         info.history(end).active);
 
-times = info.kernel_seconds;
-names = fieldnames(times);
-kernel_total = 0;
-for i = 1:numel(names)
-  kernel_total = kernel_total + times.(names{i}).seconds;
-end
-[~, order] = sort(cellfun(@(name) times.(name).seconds, names), 'descend');
-fprintf('\nWhere the %.2f s of learning (%d passes) went:\n', seconds, numel(info.history));
-fprintf('  %-26s %8s %7s %7s\n', 'kernel', 'seconds', 'share', 'calls');
-for i = order'
-  entry = times.(names{i});
-  fprintf('  %-26s %8.3f %6.1f%% %7d\n', names{i}, entry.seconds, ...
-          100 * entry.seconds / seconds, entry.calls);
-end
-fprintf('  %-26s %8.3f %6.1f%%\n', 'all kernels', kernel_total, 100 * kernel_total / seconds);
-fprintf('  %-26s %8.3f %6.1f%%\n', 'Octave code around them', seconds - kernel_total, ...
-        100 * (seconds - kernel_total) / seconds);
-results = struct('accuracy', accuracy, 'seconds', seconds, 'kernel_seconds', times);
+kernel_report(info.kernel_seconds, seconds, numel(info.history));
+results = struct('accuracy', accuracy, 'seconds', seconds, 'kernel_seconds', info.kernel_seconds);
 end

@@ -91,14 +91,14 @@ for p = passes
                          first.y_held, k);
 end
 figure_handle = start_figure([1000 420]);
-panel(1);
+figure_panel(1, 2);
 plot(passes, [history.loss], '-', 'LineWidth', 2, 'Color', [0.1 0.35 0.7]);
 grid on;
 ylim([0 1.05 * max([history.loss])]);
 xlabel('pass');
 ylabel('loss per wine');
 title(sprintf('Objective on the %d learning wines', numel(first.y_learn)));
-panel(2);
+figure_panel(2, 2);
 plot(passes, 100 * held, '-', 'LineWidth', 2, 'Color', [0.1 0.35 0.7]);
 hold on;
 plot(passes([1 end]), 100 * first.standardised * [1 1], '--', 'LineWidth', 1.5, ...
@@ -128,7 +128,7 @@ markers = {'o', 's', '^'};
 legend_places = {'southwest', 'southwest'};
 figure_handle = start_figure([1000 460]);
 for v = 1:2
-  panel(v);
+  figure_panel(v, 2);
   hold on;
   for c = 1:numel(class_names)
     points = views{v}(:, first.y_held == c - 1);
@@ -143,31 +143,4 @@ for v = 1:2
   legend(strrep(class_names, '_', ' '), 'Location', legend_places{v});
 end
 save_figure(figure_handle, file, [1000 460]);
-end
-
-function figure_handle = start_figure(size_pixels)
-% An invisible figure; Octave draws it with gnuplot, which needs no display.
-if exist('OCTAVE_VERSION', 'builtin') ~= 0
-  warning('off', 'Octave:gnuplot-graphics');
-  graphics_toolkit('gnuplot');
-end
-figure_handle = figure('Visible', 'off', 'Position', [0 0 size_pixels]);
-set(figure_handle, 'DefaultAxesFontSize', 11, 'DefaultAxesGridLineStyle', ':');
-end
-
-function panel(v)
-% Axes v of two side by side, with room for the titles and labels.
-axes('Position', [0.07 + (v - 1) * 0.5, 0.13, 0.39, 0.77]);
-end
-
-function save_figure(figure_handle, file, size_pixels)
-% At 72 dots per inch a figure of size_pixels / 72 inches has the size in pixels. Octave's
-% gnuplot draws smooth lines and text through cairo.
-set(figure_handle, 'PaperUnits', 'inches', 'PaperPosition', [0 0 size_pixels / 72]);
-device = '-dpng';
-if exist('OCTAVE_VERSION', 'builtin') ~= 0
-  device = '-dpngcairo';
-end
-print(figure_handle, file, device, '-r72');
-close(figure_handle);
 end

@@ -1,7 +1,10 @@
-% Tests of the example metric learner (examples/learn_metric.m) and its classifier
-% (examples/knn_accuracy.m) on a fixed split of the wine data: the loss it reports is the
-% objective over all triplets, computed here the plain way; the loss goes down; the learned
-% metric classifies the held-out wines at least as well as the Euclidean metrics.
+% Tests of the metric learner (toolbox/learner/learn_metric.m) and its classifier
+% (toolbox/learner/knn_accuracy.m) on a fixed split of the wine data: the loss it reports is
+% the objective over all triplets, computed here the plain way, also on the passes that reuse
+% the candidates of an earlier search; the loss goes down; the learned metric classifies the
+% held-out wines at least as well as the Euclidean metrics; the blocks of the searches, their
+% size and the worker processes change nothing but the order of summation (the workers not
+% even that); the stopping rule.
 
 %!shared X, y, learn, Xl, yl, Xh, yh
 %! [X, y] = load_dataset ('wine_data');
@@ -103,4 +106,85 @@
 %!   assert (a, b);
 %! endfor
 
+%!test
+%! % Passes that keep the candidates of an earlier search (the bound on the metric's movement
+%! % allows it) see every triplet within reach: their loss is the objective over all triplets.
+%! [~, info] = learn_metric (Xl, yl, struct ('passes', 15, 'search_reach', 4, 'tolerance', 0));
+%! h = info.history;
+%! skipped = find (! [h.searched]);
+%! assert (numel (skipped) >= 3);
+%! assert (info.searches, nnz ([h.searched]));
+%! for p = skipped
+%!   assert (h(p).loss, plain_objective (h(p - 1).map, Xl, yl, info.targets, 0.5), 1e-9 * h(p).loss);
+%! endfor
+
+%!test
+%! % Blocks of any size, down to a few pairs (a single anchor each), find the same target
+%! % neighbours and the same candidates; only the order of the candidates, and so the last
+%! % bits of the sums, may differ.
+%! options = struct ('passes', 6, 'tolerance', 0);
+%! [M, info] = learn_metric (Xl, yl, options);
+%! options.block_pairs = 7;
+%! [M_small, info_small] = learn_metric (Xl, yl, options);
+%! assert (info_small.targets, info.targets);
+%! assert (info_small.candidates, info.candidates);
+%! assert ([info_small.history.loss], [info.history.loss], 1e-12 * info.history(1).loss);
+%! assert (M_small, M, 1e-10 * norm (M));
+
+%!test
+%! % The stopping rule: the first pass after which the loss has changed by less than the
+%! % tolerance, relative, three passes in a row; without a tolerance, the pass limit.
+%! tolerance = 0.02;
+%! [~, info] = learn_metric (Xl, yl, struct ('passes', 40, 'tolerance', tolerance));
+%! loss = [info.history.loss];
+%! calm = abs (diff (loss)) < tolerance * loss(1:end - 1);
+%! assert (info.stopped, 'tolerance');
+%! assert (info.passes, numel (loss));
+%! assert (info.passes < 40);
+%! assert (all (calm(end - 2:end)));
+%! assert (! any (calm(1:end - 3) & calm(2:end - 2) & calm(3:end - 1)));
+%! [~, info] = learn_metric (Xl, yl, struct ('passes', 7, 'tolerance', 0));
+%! assert (info.stopped, 'passes');
+%! assert (info.passes, 7);
+%! assert (fieldnames (info.history)', {'loss', 'active', 'triplets', 'searched', 'seconds', 'map'});
+%! assert (all (diff ([info.history.seconds]) >= 0));
+
+%!test
+%! % One line per pass, its times labelled: elapsed, and the most the passes left would take.
+%! text = evalc ("learn_metric (Xl, yl, struct ('passes', 3, 'tolerance', 0, 'verbose', true));");
+%! lines = strsplit (strtrim (text), "\n");
+%! assert (numel (lines), 3);
+%! assert (! isempty (regexp (lines{3}, '^pass +3 +loss +[0-9.]+ +active triplets +[0-9]+ +elapsed +[0-9.]+ s +remaining at most +0\.00 s$', 'once')));
+
+%!test
+%! % The classifier's blocks of test points, however small, give the same votes.
+%! map = diag (1 ./ std (Xl, 0, 2));
+%! [a, p] = knn_accuracy (map, Xl, yl, Xh, yh, 3);
+%! [b, q] = knn_accuracy (map, Xl, yl, Xh, yh, 3, struct ('block_pairs', 200));
+%! assert (q, p);
+%! assert (b, a);
+
+%!test
+%! % Worker processes (where the parallel package is installed) give the very same bits.
+%! if (isempty (pkg ('list', 'parallel')))
+%!   printf ('skipped: the parallel package is not installed\n');
+%!   return;
+%! endif
+%! options = struct ('passes', 4, 'tolerance', 0, 'block_pairs', 300);
+%! M = learn_metric (Xl, yl, options);
+%! options.workers = 2;
+%! assert (learn_metric (Xl, yl, options), M);
+%! [~, p] = knn_accuracy (M, Xl, yl, Xh, yh, 3, struct ('block_pairs', 300));
+%! [~, q] = knn_accuracy (M, Xl, yl, Xh, yh, 3, struct ('block_pairs', 300, 'workers', 2));
+%! assert (q, p);
+
+%!test
+%! % One class: no impostors, no candidates; the pull alone lowers the loss.
+%! [M, info] = learn_metric (Xl, zeros (size (yl)), struct ('passes', 3));
+%! assert (info.candidates, 0);
+%! assert ([info.history.active], [0 0 0]);
+%! assert (info.history(3).loss < info.history(1).loss);
+
 %!error <unknown option> learn_metric (Xl, yl, struct ('pases', 3))
+%!error <unknown option> knn_accuracy (eye (13), Xl, yl, Xh, yh, 3, struct ('blocks', 3))
+%!error <at least two points> learn_metric (Xl, [7, yl(2:end)])

@@ -1,0 +1,241 @@
+function results = fashion_demo(output_folder, options)
+%FASHION_DEMO A metric learned on Fashion-MNIST: the learner at scale.
+%   FASHION_DEMO(FOLDER) reads Fashion-MNIST (60,000 training and 10,000
+%   test images of clothes, 28 x 28 grey levels, 10 classes; see
+%   LOAD_FASHION_MNIST), projects every image on the 50 leading principal
+%   directions of the training images, learns a metric with LEARN_METRIC
+%   from all 60,000 training images, one line per pass, and prints the
+%   3-nearest-neighbour accuracy on the 10,000 test images with the
+%   Euclidean and with the learned metric, the time of each stage and where
+%   the learning time went per kernel. It saves three pictures in FOLDER
+%   (default: the current folder):
+%      fashion_progress.png    test accuracy per pass (on a fixed 1,000 of
+%                              the test images) and the loss
+%      fashion_confusion.png   the confusion matrices of the test images,
+%                              Euclidean and learned
+%      fashion_neighbours.png  a few test images with their three nearest
+%                              training images, Euclidean and learned
+%   This takes minutes, not seconds (about 20 on one core).
+%
+%   FASHION_DEMO(FOLDER, OPTIONS) takes a struct whose fields replace the
+%   defaults:
+%      n          60000   learn from a random n of the training images (the
+%                         3-NN classifiers then use those n alone)
+%      seed       1       seed of that draw and of the picture's test images
+%      data       ''      folder of the IDX files ('': Debian's package
+%                         dataset-fashion-mnist, /usr/share/datasets/fashion-mnist)
+%      dimensions 50      principal directions kept
+%      workers    1       worker processes for the searches and the test
+%                         (see BLOCK_CELLFUN); the results are the same
+%      learner    struct  options of LEARN_METRIC replacing the demo's
+%   RESULTS holds the accuracies, the stage times and the learner's info.
+%
+%   Needs the kernels and the learner on the path (build/octave, or the
+%   installed package).
+%
+%   See also LEARN_METRIC, KNN_ACCURACY, LOAD_FASHION_MNIST, WINE_DEMO.
+
+if nargin < 1 || isempty(output_folder)
+  output_folder = pwd;
+end
+opts = struct('n', 60000, 'seed', 1, 'data', '', 'dimensions', 50, 'workers', 1, ...
+              'learner', struct());
+if nargin >= 2
+  names = fieldnames(options);
+  for f = 1:numel(names)
+    if ~isfield(opts, names{f})
+      error('fashion_demo:unknownOption', 'fashion_demo: unknown option %s', names{f});
+    end
+    opts.(names{f}) = options.(names{f});
+  end
+end
+k = 3;
+stages = struct();
+total = tic;
+
+started = tic;
+[X_train, y_train, X_test, y_test, class_names] = load_fashion_mnist(opts.data);
+stages.load = toc(started);
+rng(opts.seed);
+if opts.n < size(X_train, 2)
+  chosen = sort(randperm(size(X_train, 2), opts.n));
+  X_train = X_train(:, chosen);
+  y_train = y_train(chosen);
+end
+y_train = y_train(:)';
+y_test = y_test(:)';
+fprintf('Fashion-MNIST: %d training images (of 60000), %d test images, %d pixels, %d classes.\n', ...
+        size(X_train, 2), size(X_test, 2), size(X_train, 1), numel(class_names));
+
+% The leading principal directions of the training images, from their covariance.
+started = tic;
+center = mean(X_train, 2);
+[V, E] = eig(((X_train - center) * (X_train - center)') / size(X_train, 2));
+[~, order] = sort(diag(E), 'descend');
+directions = V(:, order(1:opts.dimensions))';
+P_train = directions * (X_train - center);
+P_test = directions * (X_test - center);
+stages.pca = toc(started);
+fprintf('PCA: %d principal directions in %.1f s.\n', opts.dimensions, stages.pca);
+
+fprintf('\nLearning from %d images, one line per pass:\n', size(P_train, 2));
+% The learner's options for this case, chosen by measurement on random 10,000: a search at
+% most every 3 passes, triplets within 1.2 times the margin and candidates within 1.2 times
+% that, and more weight on the target distances (mu = 0.3). The pixels (and so the principal
+% components) share one unit: no standardisation.
+learner = struct('mu', 0.3, 'widen', 1.2, 'search_reach', 1.2, 'search_every', 3, ...
+                 'standardise', false, 'verbose', true, 'workers', opts.workers);
+names = fieldnames(opts.learner);
+for f = 1:numel(names)
+  learner.(names{f}) = opts.learner.(names{f});
+end
+started = tic;
+[~, info] = learn_metric(P_train, y_train, learner);
+stages.learning = toc(started);
+fprintf('Stopped after %d passes (%s), %d impostor searches.\n', info.passes, info.stopped, ...
+        info.searches);
+
+started = tic;
+knn_options = struct('workers', opts.workers);
+d = opts.dimensions;
+[accuracy_euclidean, predicted_euclidean] = knn_accuracy(eye(d), P_train, y_train, P_test, ...
+                                                         y_test, k, knn_options);
+[accuracy_learned, predicted_learned] = knn_accuracy(info.map, P_train, y_train, P_test, ...
+                                                     y_test, k, knn_options);
+stages.test = toc(started);
+fprintf('\nTest %d-nearest-neighbour accuracy on %d images (%d principal components):\n', k, ...
+        numel(y_test), d);
+fprintf('  Euclidean        %6.2f%%\n', 100 * accuracy_euclidean);
+fprintf('  learned metric   %6.2f%%   (%+.2f points)\n', 100 * accuracy_learned, ...
+        100 * (accuracy_learned - accuracy_euclidean));
+stages.total = toc(total);
+fprintf('\nTime of each stage: load %.1f s, PCA %.1f s, learning %.1f s, test %.1f s; total %.1f s\n', ...
+        stages.load, stages.pca, stages.learning, stages.test, stages.total);
+kernel_report(info.kernel_seconds, stages.learning, info.passes);
+
+started = tic;
+[~, ~] = mkdir(output_folder);
+files = fullfile(output_folder, {'fashion_progress.png', 'fashion_confusion.png', ...
+                                 'fashion_neighbours.png'});
+sample = randperm(numel(y_test), min(1000, numel(y_test)));
+plot_progress(info, P_train, y_train, P_test(:, sample), y_test(sample), k, knn_options, ...
+              accuracy_euclidean, files{1});
+plot_confusion(y_test, predicted_euclidean, predicted_learned, class_names, files{2});
+plot_neighbours(info.map, X_train, P_train, y_train, X_test, P_test, y_test, ...
+                predicted_euclidean ~= y_test & predicted_learned == y_test, class_names, files{3});
+fprintf('\nPictures (%.1f s): %s\n', toc(started), strjoin(files, '\n          '));
+results = struct('accuracy', [accuracy_euclidean, accuracy_learned], 'stages', stages, ...
+                 'info', info);
+end
+
+function plot_progress(info, P_train, y_train, P_sample, y_sample, k, knn_options, ...
+                       euclidean, file)
+% Test accuracy on the sample after each pass, and the loss per pass.
+passes = 1:numel(info.history);
+held = zeros(size(passes));
+for p = passes
+  held(p) = knn_accuracy(info.history(p).map, P_train, y_train, P_sample, y_sample, k, ...
+                         knn_options);
+end
+figure_handle = start_figure([1000 420]);
+figure_panel(1, 2);
+plot([0 passes], [100 * knn_accuracy(eye(size(P_train, 1)), P_train, y_train, P_sample, ...
+                                     y_sample, k, knn_options), 100 * held], ...
+     '-o', 'LineWidth', 2, 'MarkerSize', 4, 'Color', [0.1 0.35 0.7]);
+grid on;
+xlabel('pass');
+ylabel('test accuracy (%)');
+title(sprintf('%d-NN accuracy, %d test images (all: %.2f%% Euclidean)', k, ...
+              numel(y_sample), 100 * euclidean));
+figure_panel(2, 2);
+plot(passes, [info.history.loss], '-', 'LineWidth', 2, 'Color', [0.85 0.45 0.1]);
+grid on;
+xlabel('pass');
+ylabel('loss per image');
+title(sprintf('Objective on the %d training images', numel(y_train)));
+save_figure(figure_handle, file, [1000 420]);
+end
+
+function plot_confusion(y_test, predicted_euclidean, predicted_learned, class_names, file)
+% Row-normalised confusion matrices of the test images, before and after.
+classes = numel(class_names);
+predictions = {predicted_euclidean, predicted_learned};
+titles = {'Euclidean', 'Learned metric'};
+figure_handle = start_figure([1100 520]);
+for v = 1:2
+  counts = accumarray([y_test(:) + 1, predictions{v}(:) + 1], 1, [classes classes]);
+  shares = 100 * counts ./ sum(counts, 2);
+  axes('Position', [0.13 + (v - 1) * 0.45, 0.2, 0.36, 0.7]);
+  imagesc(shares, [0 100]);
+  colormap(flipud(gray(256)) .^ 0.6);
+  axis square;
+  for r = 1:classes
+    for c = 1:classes
+      if counts(r, c) > 0
+        colour = [0 0 0] + (shares(r, c) > 55);
+        text(c, r, sprintf('%.0f', shares(r, c)), 'HorizontalAlignment', 'center', ...
+             'FontSize', 8, 'Color', colour);
+      end
+    end
+  end
+  set(gca, 'XTick', 1:classes, 'YTick', 1:classes, 'XTickLabel', class_names, ...
+      'YTickLabel', class_names, 'FontSize', 8, 'XTickLabelRotation', 45);
+  xlabel('predicted');
+  if v == 1
+    ylabel('true class');
+  end
+  title(sprintf('%s: %.2f%% (%% of each true class)', titles{v}, ...
+                100 * mean(predictions{v} == y_test)));
+end
+save_figure(figure_handle, file, [1100 520]);
+end
+
+function plot_neighbours(map, X_train, P_train, y_train, X_test, P_test, y_test, mended, ...
+                         class_names, file)
+% The first few test images that the learned metric classifies right and the Euclidean wrong
+% (mended), each with its three nearest training images under either metric (a red frame:
+% another class).
+shown = find(mended, 6);
+rows_euclidean = nearest_rows(eye(size(P_train, 1)), P_train, P_test(:, shown), 3);
+rows_learned = nearest_rows(map, P_train, P_test(:, shown), 3);
+figure_handle = start_figure([900 120 * numel(shown) + 60]);
+columns = 8;
+for s = 1:numel(shown)
+  t = shown(s);
+  images = [{X_test(:, t)}, num2cell(X_train(:, rows_euclidean(:, s)), 1), {[]}, ...
+            num2cell(X_train(:, rows_learned(:, s)), 1)];
+  labels = [y_test(t), y_train(rows_euclidean(:, s)), NaN, y_train(rows_learned(:, s))];
+  for c = 1:columns
+    if isempty(images{c})
+      continue
+    end
+    axes('Position', [(c - 1) / columns + 0.01, 1 - s / (numel(shown) + 0.5), ...
+                      1 / columns - 0.02, 1 / (numel(shown) + 0.5) - 0.04]);
+    imagesc(reshape(images{c}, 28, 28)', [0 255]);
+    colormap(flipud(gray(256)));
+    axis image off;
+    hold on;
+    if c > 1 && labels(c) ~= y_test(t)
+      plot([0.5 28.5 28.5 0.5 0.5], [0.5 0.5 28.5 28.5 0.5], 'r-', 'LineWidth', 3);
+    end
+    hold off;
+    text(14.5, 31, class_names{labels(c) + 1}, 'HorizontalAlignment', 'center', ...
+         'VerticalAlignment', 'top', 'FontSize', 8);
+  end
+end
+headings = {'test image', '3 nearest, Euclidean', '3 nearest, learned metric (red: another class)'};
+axes('Position', [0 0 1 1], 'Visible', 'off', 'XLim', [0 1], 'YLim', [0 1]);
+for h = 1:3
+  text([0.5, 2.5, 6.5](h) / columns, 1 - 0.2 / (numel(shown) + 0.5), headings{h}, ...
+       'HorizontalAlignment', 'center', 'FontSize', 10);
+end
+save_figure(figure_handle, file, [900 120 * numel(shown) + 60]);
+end
+
+function rows = nearest_rows(map, P_train, P_test, k)
+% The k nearest training images of each test image under the map.
+Y = map * [P_train, P_test];
+n = size(P_train, 2);
+rows = learner_block('nearest', Y, 1:n, n + (1:size(P_test, 2)), k, false);
+learner_block('clear');
+end

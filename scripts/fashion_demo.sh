@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The large case: installs what is missing, builds every kernel into build/, and runs
+# examples/fashion_demo.m in Octave: a metric learned from the 60,000 Fashion-MNIST training
+# images (Debian package dataset-fashion-mnist), tested on its 10,000 test images, with its
+# pictures written to build/fashion_demo/. It takes minutes. Arguments go to the demo as Octave
+# expressions of its options, for example:
+#   scripts/fashion_demo.sh "'n', 10000"       # a random 10,000 of the training images
+#   scripts/fashion_demo.sh "'workers', 4"     # four worker processes (octave-parallel)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install_dependencies.sh
+cmake -S . -B build
+cmake --build build -j "$(nproc)"
+mkdir -p build/fashion_demo
+# The learner's matrices are small (50 x 50): one BLAS thread serves them faster than many.
+export OPENBLAS_NUM_THREADS=1
+octave-cli --no-init-file --no-history --quiet --eval \
+  "addpath(fullfile(pwd, 'build', 'octave'), fullfile(pwd, 'examples')); fashion_demo(fullfile(pwd, 'build', 'fashion_demo'), struct(${1:-}));"

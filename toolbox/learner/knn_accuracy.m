@@ -1,0 +1,59 @@
+function [accuracy, predicted] = knn_accuracy(map, X_train, labels_train, X_test, labels_test, ...
+                                              k, options)
+%KNN_ACCURACY Accuracy of k-nearest-neighbour classification under a linear map.
+%   [ACCURACY, PREDICTED] = KNN_ACCURACY(MAP, X_TRAIN, LABELS_TRAIN, X_TEST,
+%   LABELS_TEST, K) gives each column of X_TEST the class most common among
+%   its K nearest columns of X_TRAIN, with distances measured after the map:
+%   ||MAP * (x - y)||^2, so MAP = eye(d) is the Euclidean metric and the map
+%   of LEARN_METRIC its learned metric. A tie between classes goes to the
+%   class of the nearest of the tied neighbours. ACCURACY is the fraction of
+%   test points given their own class.
+%
+%   The test points go through blocks: the distances of a block of test
+%   points to every training point come from one call of pair_sqnorms, the
+%   K nearest of each from k_lowest, so that at most OPTIONS.block_pairs
+%   test-to-training distances are held at once (10,000 test points against
+%   60,000 training points make 6e8). The class votes of all test points
+%   come from one call of bin_totals. The result does not depend on the
+%   block size.
+%
+%   [...] = KNN_ACCURACY(..., OPTIONS) takes a struct whose fields replace
+%   the defaults:
+%      block_pairs   2^20   test-to-training pairs per block
+%      workers       1      local worker processes for the blocks (see
+%                           BLOCK_CELLFUN); the result is the same as with one
+%
+%   See also LEARN_METRIC, BLOCK_CELLFUN.
+
+opts = struct('block_pairs', 2^20, 'workers', 1);
+if nargin >= 7
+  names = fieldnames(options);
+  for f = 1:numel(names)
+    if ~isfield(opts, names{f})
+      error('knn_accuracy:unknownOption', 'knn_accuracy: unknown option %s', names{f});
+    end
+    opts.(names{f}) = options.(names{f});
+  end
+end
+n_train = size(X_train, 2);
+n_test = size(X_test, 2);
+Y = map * [X_train, X_test];
+b = max(1, floor(opts.block_pairs / n_train));
+first = 1:b:n_test;
+last = min(first + b - 1, n_test);
+blocks = block_cellfun(@(j) learner_block('nearest', Y, 1:n_train, n_train + (first(j):last(j)), ...
+                                          k, false), ...
+                       numel(first), opts.workers);
+learner_block('clear');
+rows = reshape([zeros(min(k, n_train), 0), blocks{:}], [], n_test);
+classes = unique(labels_train(:))';
+[~, class_of] = ismember(labels_train(rows), classes);
+class_of = reshape(class_of, size(rows));
+% One vote per neighbour, the nearer a little heavier so that ties go to the nearest.
+weights = repmat(1 + (size(rows, 1):-1:1)' * 1e-3, 1, n_test);
+bins = class_of + (0:n_test - 1) * numel(classes);
+votes = reshape(bin_totals(weights(:), bins(:), numel(classes) * n_test), numel(classes), n_test);
+[~, winner] = max(votes, [], 1);
+predicted = classes(winner);
+accuracy = mean(predicted == labels_test(:)');
+end

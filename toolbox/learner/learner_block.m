@@ -1,0 +1,111 @@
+function [result, seconds] = learner_block(kind, varargin)
+%LEARNER_BLOCK One block of the pair searches of LEARN_METRIC and KNN_ACCURACY.
+%   A search over many pairs of points goes through blocks of anchors (or
+%   query points), each compared with all of its candidates in one kernel
+%   call of at most a few million pairs, so that no array grows with the
+%   square of the number of points. Each block's result depends on that
+%   block alone, so blocks may run in any process, in any order, and are
+%   gathered in block order (BLOCK_CELLFUN).
+%
+%   ROWS = LEARNER_BLOCK('nearest', Y, REFERENCES, QUERIES, K, SELF) gives
+%   the K x B rows (positions in REFERENCES) of the K nearest columns
+%   Y(:, REFERENCES) of each column Y(:, QUERIES(b)), by PAIR_SQNORMS and
+%   K_LOWEST; SELF true leaves out each query itself, QUERIES then being
+%   positions in REFERENCES (a point's nearest of its own class).
+%
+%   PAIRS = LEARNER_BLOCK('within', Y, REACH, ANCHORS, OTHERS) gives the
+%   pairs within reach of one block of the impostor search: each point
+%   i = ANCHORS(b) against each point l = OTHERS(r) (of other classes), with the squared distance d of columns i and l of Y
+%   summed by PAIR_SQNORMS_CAPPED only as far as it must: past REACH(l) and
+%   the largest REACH of the block, it is out of reach of both. PAIRS is a
+%   cell of two 2 x P matrices, anchor first: the pairs (i, l) with
+%   d < REACH(i), by i, then by l, and the pairs (l, i) with d < REACH(l),
+%   by i, then by l.
+%
+%   LEARNER_BLOCK('clear') frees the pair matrices kept between calls (that
+%   of a block is built once and serves every block of its shape, or of
+%   fewer anchors or queries). SECONDS is the time spent in the kernels: that of
+%   PAIR_SQNORMS and K_LOWEST ('nearest'), of PAIR_SQNORMS_CAPPED ('within').
+%
+%   See also LEARN_METRIC, KNN_ACCURACY, BLOCK_CELLFUN.
+
+persistent patterns
+if isempty(patterns)
+  patterns = struct('kind', {}, 'm', {}, 'b', {}, 'P', {});
+end
+seconds = 0;
+result = [];
+switch kind
+  case 'clear'
+    patterns = [];
+  case 'nearest'
+    [Y, references, queries, k, self] = varargin{:};
+    m = numel(references);
+    b = numel(queries);
+    if self
+      points = Y(:, references);
+      X = [points, points(:, queries)];
+    else
+      X = [Y(:, references), Y(:, queries)];
+    end
+    % Pairs (reference r, query q), references first: column (q - 1) * m + r.
+    [P, patterns] = block_pattern(patterns, 'nearest', m, b);
+    started = tic;
+    D = pair_sqnorms(X, P);
+    seconds = toc(started);
+    D = reshape(D, m, b);
+    if self
+      D(queries(:)' + (0:b - 1) * m) = Inf;
+    end
+    started = tic;
+    [~, result] = k_lowest(D, k);
+    seconds(2) = toc(started);
+  case 'within'
+    [Y, reach, anchors, others] = varargin{:};
+    anchors = anchors(:);
+    others = others(:);
+    m = numel(others);
+    b = numel(anchors);
+    % Pairs (anchor a, other l), the anchors after the others in X: column (a - 1) * m + l.
+    [P, patterns] = block_pattern(patterns, 'within', m, b);
+    reach_others = reach(others)';
+    reach_anchors = reach(anchors);
+    % The sums stop past the farther of the other's reach and the farthest of the block's:
+    % one column of thresholds, repeated for every anchor.
+    thresholds = repmat(max(reach_others, max(reach_anchors)) - 1, b, 1);
+    started = tic;
+    D = pair_sqnorms_capped([Y(:, others), Y(:, anchors)], P, thresholds);
+    seconds = toc(started);
+    D = reshape(D, m, b);
+    [l, a] = find(D < reach_anchors);
+    [l_back, a_back] = find(D < reach_others);
+    result = {[anchors(a)'; others(l)'], [others(l_back)'; anchors(a_back)']};
+  otherwise
+    error('learner_block:unknownKind', 'learner_block: unknown kind %s', kind);
+end
+end
+
+function [P, patterns] = block_pattern(patterns, kind, m, b)
+% The pair matrix of a block of b points placed after m candidates, the block's points first
+% in each pair (kind 'within') or second (kind 'nearest'). The matrices made are kept for the
+% next blocks of the same kind and m with b or fewer points (the first pairs of a kept one),
+% the oldest dropped once they hold more than 2^23 pairs together.
+kept = find(strcmp({patterns.kind}, kind) & [patterns.m] == m & [patterns.b] >= b, 1);
+if isempty(kept)
+  block = repelem(m + (1:b), m);
+  candidate = repmat(1:m, 1, b);
+  if strcmp(kind, 'within')
+    P = [block; candidate];
+  else
+    P = [candidate; block];
+  end
+  patterns(end + 1) = struct('kind', kind, 'm', m, 'b', b, 'P', P);
+  while numel(patterns) > 1 && sum([patterns.m] .* [patterns.b]) > 2^23
+    patterns(1) = [];
+  end
+elseif patterns(kept).b == b
+  P = patterns(kept).P;
+else
+  P = patterns(kept).P(:, 1:m * b);
+end
+end
