@@ -1,8 +1,9 @@
 // One valid call of every kernel: the classes and shapes of its inputs, a small example of each,
 // how many outputs it takes and creates, and the sizes of the outputs it creates. The robustness
 // test, the gateway fuzzer and the Octave hostile-call test start from these calls, and the
-// same-bits record begins with them. Plain values only (no host types), so that a program
-// without the test host can print the table too.
+// same-bits record begins with them, then holds the calls that the kernel's generator makes.
+// Plain values only (no host types), so that a program without the test host can print the
+// table too.
 //
 // Every kernel of kernels.list has one entry here: complete() says which is missing, and each
 // user of the table fails on a kernel it cannot find.
@@ -36,6 +37,14 @@ struct Size {
   std::uint64_t cols;
 };
 
+// A call: its inputs and the number of outputs it requests.
+struct Call {
+  std::vector<Input> inputs;
+  int nlhs;
+};
+
+class Random;  // stress_calls.h
+
 struct Entry {
   const char* name;
   int max_outputs;  // outputs a call may request
@@ -43,7 +52,17 @@ struct Entry {
   std::vector<Input> inputs;
   // The sizes of the created outputs of a successful call with inputs of these dimensions.
   std::vector<Size> (*sizes)(const std::vector<Given>& inputs);
+  // Appends calls drawn from `r` that stress the kernel's arithmetic and checks: adversarial
+  // values, every vector tail, invalid indices (same_bits records them on every platform).
+  void (*stress)(std::vector<Call>& calls, Random& r) = nullptr;
+  // The shapes of a call in which a dimension lies beyond a signed 64-bit size (each array
+  // holding ones), which the kernel must refuse as tooLarge; none where its checks leave no
+  // such dimension to refuse.
+  std::vector<Size> oversized = {};
 };
+
+// A dimension beyond a signed 64-bit size, for `oversized`.
+constexpr std::uint64_t kBeyondSigned = std::uint64_t{1} << 63;
 
 // The whole table.
 const std::vector<Entry>& entries();

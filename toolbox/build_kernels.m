@@ -31,8 +31,9 @@ function built = build_kernels(varargin)
 %   needs binutils 2.38 or later), and a 32-bit build computes in SSE2
 %   registers, not in the x87 unit's 80-bit ones.
 %
-%   metric_triplet_update calls BLAS: in MATLAB it is built for 64-bit BLAS
-%   integers, in Octave for 32-bit ones, the width of each host's own BLAS.
+%   A kernel whose libraries field in kernels.list is blas calls BLAS: in
+%   MATLAB it is built for 64-bit BLAS integers, in Octave for 32-bit ones,
+%   the width of each host's own BLAS.
 
 root = fileparts(fileparts(mfilename('fullpath')));
 force = ~isempty(varargin) && ischar(varargin{end}) && strcmpi(varargin{end}, 'force');

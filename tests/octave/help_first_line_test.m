@@ -3,7 +3,7 @@
 % letter or a blank line ends it), so that lookfor does not run on into the next paragraph.
 
 %!test
-%! folder = fileparts (which ('k_lowest'));
+%! folder = fileparts (which (kernel_catalog ('linux')(1).name));
 %! kernels = regexprep ({dir(fullfile (folder, '*.mex')).name}, '\.mex$', '');
 %! assert (numel (kernels) > 0);
 %! for i = 1:numel (kernels)

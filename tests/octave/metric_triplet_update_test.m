@@ -54,6 +54,9 @@
 %!        [1 2; 2 -0])
 %!assert (size (metric_triplet_update (zeros (0, 3), zeros (3, 0), [], [], [], 0, 1)), [0 0])
 
+## The example of the help text: one updating step with eta = 1.
+%!assert (metric_triplet_update ([1 0 0; 0 0 1], [1; 2; 3], eye (2), [0; 0], 1, 0, 1), [0 -1; -1 1])
+
 ## Short dyadic values: every BLAS sum is exact, so the result is the plain one to the bit.
 %!test
 %! W = metric_triplet_update (X, triplets, W0, P, visits, -1, 0.25);

@@ -9,6 +9,9 @@
 %!assert (overshoot_anchorwise (A, B(:, 1), 2), [2 0])
 %!assert (class (overshoot_anchorwise (A, B, [1 1 1])), "double")
 
+## The example of the help text.
+%!assert (overshoot_anchorwise ([1 10; 2 20], [2 5; 4 1], [1 2]), [7 0])
+
 ## Each term folds in as (b + total) - a: 2^53 - 1, not 2^53.
 %!assert (overshoot_anchorwise (1, [2^53; 2], 1), 2^53 - 1)
 ## Anchors in input order, rows from the top: any other order gives another total.

@@ -10,6 +10,9 @@
 %!assert (overshoot_columnwise (A, B, [3.5; 3.5]), [0 0])
 %!assert (class (overshoot_columnwise (A, B, 1)), "double")
 
+## The example of the help text.
+%!assert (overshoot_columnwise ([1 10; 2 20], [2.5 25; 1 10], [1 2 1]), [3.5 35])
+
 ## Each term folds in as (b + total) - a: 2^53 - 1, not 2^53.
 %!assert (overshoot_columnwise (1, [2^53; 2], 1), 2^53 - 1)
 ## Anchors in input order, rows from the top: any other order gives another total.

@@ -13,6 +13,9 @@
 %!assert (pair_sqnorms_capped ([[0; 0; 0; 0; 10], zeros(5, 1)], [1; 2], 0), 100)
 %!assert (pair_sqnorms_capped (X8, [1.9 1; 2.9 1], [-5 -5]), [4; 0])
 
+## The example of the help text.
+%!assert (pair_sqnorms_capped (X8, [1 1; 2 2], [0 Inf]), [4; 8])
+
 ## One running sum: 2^54 + 4 where the four-lane pair_sqnorms gives 2^54.
 %!test
 %! X = [[2^27; 0; 0; 0; 1; 1; 1; 1], zeros(8, 1)];

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "test_host/valid_calls.h"
 
@@ -30,6 +31,19 @@ std::string matrix(const valid_calls::Input& in) {
   return s + "], " + shape + ")";
 }
 
+// The sizes of the outputs the valid call creates, one row each.
+std::string sizes(const valid_calls::Entry& e) {
+  std::vector<valid_calls::Given> given;
+  for (const valid_calls::Input& in : e.inputs) {
+    given.push_back({in.rows, in.cols, in.values.empty() ? 0.0 : in.values[0]});
+  }
+  std::string s = "[";
+  for (const valid_calls::Size& size : e.sizes(given)) {
+    s += (s.size() == 1 ? "" : "; ") + std::to_string(size.rows) + " " + std::to_string(size.cols);
+  }
+  return s + "]";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,13 +60,16 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[1]);
   out << "function calls = valid_calls ()\n"
          "% The valid call of every kernel, written from test_host/valid_calls.cpp.\n"
-         "calls = struct ('name', {}, 'inputs', {}, 'max_outputs', {}, 'created', {});\n";
+         "% sizes holds the size of each output the call creates, one row each.\n"
+         "calls = struct ('name', {}, 'inputs', {}, 'max_outputs', {}, 'created', {}, 'sizes', "
+         "{});\n";
   for (const valid_calls::Entry& e : valid_calls::entries()) {
     out << "calls(end + 1) = struct ('name', '" << e.name << "', 'inputs', {{";
     for (std::size_t i = 0; i < e.inputs.size(); ++i) {
       out << (i == 0 ? "" : ", ") << matrix(e.inputs[i]);
     }
-    out << "}}, 'max_outputs', " << e.max_outputs << ", 'created', " << e.created << ");\n";
+    out << "}}, 'max_outputs', " << e.max_outputs << ", 'created', " << e.created << ", 'sizes', "
+        << sizes(e) << ");\n";
   }
   out << "end\n";
   return out ? 0 : 1;

@@ -1,10 +1,10 @@
 % Checks of the installed Octave package, run after pkg load by scripts/test_package.sh (with
-% the toolbox on the path, for kernel_catalog): the package has every kernel of kernels.list,
-% each runs as its compiled MEX file, prints its own help text, and gives the result of the
-% example in its help.
+% the toolbox on the path, for kernel_catalog, and the valid calls written from
+% test_host/valid_calls.cpp): the package has every kernel of kernels.list, each runs as its
+% compiled MEX file, prints its own help text, and makes its valid call.
 
 %!shared folder, kernels
-%! folder = fileparts (which ('k_lowest'));
+%! folder = fileparts (which (kernel_catalog ('linux')(1).name));
 %! kernels = sort (regexprep ({dir(fullfile (folder, '*.mex')).name}, '\.mex$', ''));
 %! assert (kernels, sort ({kernel_catalog('linux').name}));
 
@@ -15,39 +15,25 @@
 %!   assert (which (name), fullfile (folder, [name '.mex']));
 %!   assert (exist (fullfile (folder, [name '.m']), 'file') == 2);
 %!   first = strtrim (strsplit (fileread (fullfile (folder, [name '.m'])), "\n"){1});
-%!   assert (! isempty (strfind (help (name), first(2:end))));
+%!   assert (strncmp (first, ['%' upper(name) ' '], numel (name) + 2), name);
+%!   assert (! isempty (strfind (help (name), first(2:end))), name);
 %! endfor
-%! assert (! isempty (strfind (help ('k_lowest'), 'K_LOWEST The k smallest values of every column')));
 
 %!test
-%! % A call of every kernel: the example of its help text.
-%! X = [0 1 3; 0 0 4];
-%! P = [1 1 2 1; 2 3 2 3];
-%! T = [0.5 30 0.25 2];
-%! [V, R] = k_lowest ([3 1; 3 2; 3 0], 2);
-%! [Ls, Ws, Ss] = margin_loss_split ([-1, 0.25, 2, NaN]);
-%! [Lw, Ww] = margin_loss_slopes ([-1, 0.25, 2, NaN]);
-%! [Lp, Wp, Sp] = pair_margin_loss_slopes (X, P, T, [2 1 2 1], 3, 3);
-%! calls = {
-%!   'pair_sqnorms',            pair_sqnorms(X, [1 1 2; 2 3 2]),                      [1; 25; 0]
-%!   'pair_sqnorms_capped',     pair_sqnorms_capped([ones(8, 1), zeros(8, 1)], [1 1; 2 2], [0 Inf]), [4; 8]
-%!   'margin_loss',             margin_loss([-1; 0.25; 2; NaN]),                       1.78125
-%!   'margin_loss_split',       {Ls, Ws, Ss},                                          {1.78125, [1; 0.75; 0; 0], [-1; -0.75; 0; 0]}
-%!   'margin_loss_slopes',      {Lw, Ww},                                              {1.78125, [1; 0.75; 0; 0]}
-%!   'pair_margin_loss',        pair_margin_loss(X, P, T),                             6.375
-%!   'pair_margin_loss_slopes', {Lp, Wp(:, 1:2), Sp(:, 3)},                            {6.375, [0 0.5; 1 0; 0 1; 0 0], [-0.5; -1; -1; 0]}
-%!   'triplet_rank1_sum',       triplet_rank1_sum([0 1 3; 0 0 0], [1; 2; 3], 1),       [8 0 0 0]
-%!   'link_rank1_sum',          link_rank1_sum([1 4; 2 6], [1; 2], [0.5 10]),          [4.5 6 6 8]
-%!   'link_scaled_sqnorms',     link_scaled_sqnorms([1 4; 2 6], [1 2], [2 1], [0.5 10]), [12.5; 250]
-%!   'metric_triplet_update',   metric_triplet_update([1 0 0; 0 0 1], [1; 2; 3], eye(2), [0; 0], 1, 0, 1), [0 -1; -1 1]
-%!   'k_lowest',                {V, R},                                                {[3 0; 3 1], [2 3; 1 1]}
-%!   'overshoot_columnwise',    overshoot_columnwise([1 10; 2 20], [2.5 25; 1 10], [1 2 1]), [3.5 35]
-%!   'overshoot_anchorwise',    overshoot_anchorwise([1 10; 2 20], [2 5; 4 1], [1 2]),  [7 0]
-%!   'bin_totals',              bin_totals([1; 2; 3; 4], [2; 1; 2; 3], 4),             [2; 4; 4; 0]
-%! };
-%! assert (sort (calls(:, 1))', kernels);
-%! for i = 1:rows (calls)
-%!   assert (calls{i, 2}, calls{i, 3});
+%! % A call of every kernel: its valid call (valid_calls, written from test_host/valid_calls.cpp)
+%! % succeeds and creates real double outputs of the sizes the table gives. The results of the
+%! % help texts' examples are checked by each kernel's own tests (tests/octave), run here too.
+%! calls = valid_calls ();
+%! assert (sort ({calls.name}), kernels);
+%! for i = 1:numel (calls)
+%!   name = calls(i).name;
+%!   out = cell (1, calls(i).max_outputs);
+%!   [out{:}] = feval (name, calls(i).inputs{:});
+%!   for o = 1:calls(i).created
+%!     assert (isa (out{o}, 'double') && isreal (out{o}) && ! issparse (out{o}), name);
+%!     assert (isequal (size (out{o}), calls(i).sizes(o, :)), '%s: output %d is %s', name, o, ...
+%!             mat2str (size (out{o})));
+%!   endfor
 %! endfor
 
 %!test

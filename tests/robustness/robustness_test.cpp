@@ -559,37 +559,48 @@ TEST_P(Robustness, EveryMalformedCallReturnsSafely) {
 // A host with unsigned sizes can report a dimension of 2^63 or more (an array of no rows and
 // that many columns), which no signed 64-bit size holds. Each kernel that reads such a dimension
 // must refuse it rather than count with it.
-TEST(Robustness, DimensionsBeyondSignedSizesAreRefused) {
+// The kernels whose entry in the table has such a call (Entry::oversized).
+std::vector<KernelCase> oversized_cases() {
+  std::vector<KernelCase> cases;
+  for (KernelCase& c : kernel_cases()) {
+    if (c.entry != nullptr && !c.entry->oversized.empty()) {
+      cases.push_back(std::move(c));
+    }
+  }
+  return cases;
+}
+
+class Oversized : public ::testing::TestWithParam<KernelCase> {};
+
+TEST_P(Oversized, DimensionsBeyondSignedSizesAreRefused) {
+  const KernelCase& kernel = GetParam();
   if (sizeof(std::size_t) < sizeof(std::uint64_t)) {
     GTEST_SKIP() << "a 32-bit host's dimensions all fit in a signed 64-bit size";
   }
-  const std::size_t huge = static_cast<std::size_t>(std::uint64_t{1} << 63);
-  const Array wide = test_host::doubles(0, huge);
-  const Array empty = test_host::doubles(0, 0);
-  const Array row = test_host::doubles(1, 0);
-  const Array one = test_host::scalar(1);
-  const struct {
-    const char* kernel;
-    std::vector<const mxArray*> inputs;
-  } cases[] = {
-      {"triplet_rank1_sum", {wide.get(), empty.get(), row.get()}},
-      {"link_rank1_sum", {wide.get(), empty.get(), row.get()}},
-      {"link_scaled_sqnorms", {wide.get(), empty.get(), empty.get(), row.get()}},
-      {"overshoot_columnwise", {wide.get(), wide.get(), empty.get()}},
-      {"overshoot_anchorwise", {wide.get(), empty.get(), empty.get()}},
-      {"k_lowest", {wide.get(), one.get()}},
-  };
-  for (const auto& c : cases) {
-    const auto kernel = open(c.kernel);
-    const CallResult result = kernel->call(1, c.inputs);
-    EXPECT_FALSE(result.ok) << c.kernel;
-    EXPECT_EQ(result.identifier, std::string(c.kernel) + ":tooLarge") << c.kernel;
-    EXPECT_TRUE(result.inputs_unchanged && result.slots_respected) << c.kernel;
+  const std::string directory =
+      std::string(KERNELS_TEST_HOST_DIR) + (kernel.variant.empty() ? "" : "/") + kernel.variant;
+  const Deliverable deliverable(directory, kernel.name);
+  std::vector<Array> arrays;
+  Inputs inputs;
+  for (const valid_calls::Size& size : kernel.entry->oversized) {
+    const std::size_t rows = static_cast<std::size_t>(size.rows);
+    const std::size_t cols = static_cast<std::size_t>(size.cols);
+    arrays.push_back(
+        test_host::doubles(rows, cols, std::vector<double>(rows == 0 ? 0 : rows * cols, 1.0)));
+    inputs.push_back(arrays.back().get());
   }
+  const CallResult result = deliverable.call(1, inputs);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.identifier, kernel.name + ":tooLarge") << result.message;
+  EXPECT_TRUE(result.inputs_unchanged && result.slots_respected);
   // The next call still works.
-  const Array X = test_host::doubles(1, 2, {1, 3});
-  const Array P = test_host::doubles(2, 1, {1, 2});
-  EXPECT_TRUE(succeeded(open("pair_sqnorms")->call(1, {X.get(), P.get()})));
+  std::vector<Array> valid_arrays;
+  Inputs valid;
+  for (const InputRecipe& s : kernel.valid) {
+    valid_arrays.push_back(build(s));
+    valid.push_back(valid_arrays.back().get());
+  }
+  EXPECT_TRUE(succeeded(deliverable.call(kernel.max_outputs, valid)));
 }
 
 // The table and the catalog name the same kernels.
@@ -598,6 +609,10 @@ TEST(Robustness, EveryListedKernelHasAValidCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, Robustness, ::testing::ValuesIn(kernel_cases()),
+                         [](const ::testing::TestParamInfo<KernelCase>& param) {
+                           return case_name(param.param);
+                         });
+INSTANTIATE_TEST_SUITE_P(AllKernels, Oversized, ::testing::ValuesIn(oversized_cases()),
                          [](const ::testing::TestParamInfo<KernelCase>& param) {
                            return case_name(param.param);
                          });

@@ -1,14 +1,15 @@
 // The same calls of every kernel named on the command line, through the test host, and what
 // each returns, written to a record file:
 //   same_bits RECORD KERNEL... [--compare REFERENCE]
-// The calls are the kernel's valid call (test_host/valid_calls.h) and calls generated here alike
-// on every platform: data with NaN, infinities, -0, subnormals, huge and tiny magnitudes that
-// expose the order of summation, ties, every row count up to past the widest vector tail, pair
-// and triplet counts past the chunk sizes, a data matrix too large for the caches, fractional
-// and invalid indices, and malformed calls. Each record line holds one call: its number, whether
-// it succeeded, the error identifier and message or the warnings, and every output's size with
-// the bits of each of its doubles. Two builds give the same bits, errors and warnings exactly
-// when their records are equal:
+// The calls are the kernel's valid call and the calls its generator makes (both in
+// test_host/valid_calls.cpp) from a seed of its name, alike on every platform: data with NaN,
+// infinities, -0, subnormals, huge and tiny magnitudes that expose the order of summation, ties,
+// every row count up to past the widest vector tail, pair and triplet counts past the chunk
+// sizes, a data matrix too large for the caches, fractional and invalid indices; then malformed
+// calls that the frame refuses. Each record line holds one call: its number, whether it
+// succeeded, the error identifier and message or the warnings, and every output's size with the
+// bits of each of its doubles. Two builds give the same bits, errors and warnings exactly when
+// their records are equal:
 // --compare reads another build's record and fails at the first line that differs.
 //
 // Where the test host can enter a kernel with other stack alignments (test_host::stack_shifts:
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "frame/index.h"
+#include "test_host/stress_calls.h"
 #include "test_host/test_host.h"
 #include "test_host/valid_calls.h"
 
@@ -31,111 +33,10 @@ namespace {
 using test_host::Array;
 using test_host::CallResult;
 
-// splitmix64: the same numbers on every platform and library.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return z ^ (z >> 31);
-  }
-  std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
-  bool chance(unsigned percent) { return next() % 100 < percent; }
-
- private:
-  std::uint64_t state_;
-};
-
-double from_bits(std::uint64_t b) {
-  double x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
-
 std::uint64_t bits_of(double x) {
   std::uint64_t b;
   std::memcpy(&b, &x, sizeof b);
   return b;
-}
-
-const double kInf = from_bits(0x7ff0000000000000u);
-const double kNaN = from_bits(0x7ff8000000000000u);
-const double kNegativeNaN = from_bits(0xfff8000000000000u);
-
-// Values that break naive forms: signed zeros and NaNs, infinities, subnormals, the extremes,
-// and magnitudes whose sums depend on their order.
-const double kAdversarial[] = {0.0,
-                               -0.0,
-                               1.0,
-                               -1.0,
-                               0.5,
-                               3.0,
-                               1e16,
-                               -1e16,
-                               1.0000000000000002,
-                               9007199254740992.0,
-                               1e-16,
-                               1e-300,
-                               4.9406564584124654e-324,
-                               -2.2250738585072009e-308,
-                               1e300,
-                               -1e300,
-                               1.7976931348623157e308,
-                               kInf,
-                               -kInf,
-                               kNaN,
-                               kNegativeNaN};
-
-// A double: mostly a full-mantissa value in [-4, 4) scaled by 2^-40..2^40, else an adversarial
-// one or a random subnormal.
-double value(Random& r, unsigned adversarial_percent) {
-  if (r.chance(adversarial_percent)) {
-    if (r.chance(10)) {
-      return from_bits((r.next() >> 12) | (r.chance(50) ? 0x8000000000000000u : 0));
-    }
-    return kAdversarial[r.below(sizeof kAdversarial / sizeof kAdversarial[0])];
-  }
-  const double unit = static_cast<double>(r.next() >> 11) * 0x1p-53;  // [0, 1), exact
-  const int scale = static_cast<int>(r.below(81)) - 40;
-  double x = (unit * 8.0 - 4.0);
-  for (int i = 0; i < scale; ++i) {
-    x *= 2.0;
-  }
-  for (int i = 0; i > scale; --i) {
-    x *= 0.5;
-  }
-  return x;
-}
-
-std::vector<double> values(Random& r, std::size_t n, unsigned adversarial_percent) {
-  std::vector<double> v(n);
-  for (double& x : v) {
-    x = value(r, adversarial_percent);
-  }
-  return v;
-}
-
-// A 1-based index in 1..n as the toolbox passes it, sometimes with a fractional part.
-double index(Random& r, std::size_t n) {
-  const double i = static_cast<double>(1 + r.below(n));
-  return r.chance(20) ? i + 0.75 : i;
-}
-
-std::vector<double> indices(Random& r, std::size_t count, std::size_t n) {
-  std::vector<double> v(count);
-  for (double& x : v) {
-    x = index(r, n);
-  }
-  return v;
-}
-
-// An invalid index of a range 1..n, as the messages show it.
-double invalid_index(Random& r, std::size_t n) {
-  const double bad[] = {0.0,   0.5,   -1.0, static_cast<double>(n) + 1.0, kNaN, kNegativeNaN, kInf,
-                        -kInf, 1e300, -0.0};
-  return bad[r.below(sizeof bad / sizeof bad[0])];
 }
 
 // One call: its inputs (built arrays) and output count.
@@ -148,211 +49,32 @@ Array matrix(std::size_t rows, std::size_t cols, std::vector<double> v) {
   return test_host::doubles(rows, cols, v);
 }
 
-// Row counts: every tail of the vector forms (2, 4, 8 and the 4 x 8 tiles) and a few beyond.
-const std::size_t kRows[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
-                             11, 12, 13, 15, 16, 17, 23, 31, 33, 40};
-// Pair and triplet counts: every tail of the pair groups, past the chunks of the rank-one sums.
-const std::size_t kCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 33, 300};
-
-// The calls of a kernel that reads a data matrix and a 2 x K pair matrix (and per-pair inputs).
-template <typename Extra>
-void pair_calls(std::vector<Call>& calls, Random& r, int nlhs, Extra extra) {
-  for (std::size_t M : kRows) {
-    for (std::size_t K : kCounts) {
-      const std::size_t N = 1 + r.below(12);
-      Call c{{}, nlhs};
-      c.inputs.push_back(matrix(M, N, values(r, M * N, 8)));
-      c.inputs.push_back(matrix(2, K, indices(r, 2 * K, N)));
-      extra(c, r, M, N, K);
-      calls.push_back(std::move(c));
-    }
+Call built(const valid_calls::Call& plain) {
+  Call c{{}, plain.nlhs};
+  for (const valid_calls::Input& in : plain.inputs) {
+    c.inputs.push_back(matrix(in.rows, in.cols, in.values));
   }
-  // Data too large for the caches, where the pair loops fetch columns ahead.
-  const std::size_t M = 5;
-  const std::size_t N = 120000;
-  const std::size_t K = 400;
-  Call big{{}, nlhs};
-  big.inputs.push_back(matrix(M, N, values(r, M * N, 2)));
-  big.inputs.push_back(matrix(2, K, indices(r, 2 * K, N)));
-  extra(big, r, M, N, K);
-  calls.push_back(std::move(big));
-  // An invalid index in a pair matrix.
-  for (int i = 0; i < 6; ++i) {
-    Call bad{{}, nlhs};
-    bad.inputs.push_back(matrix(3, 4, values(r, 12, 8)));
-    std::vector<double> P = indices(r, 10, 4);
-    P[r.below(10)] = invalid_index(r, 4);
-    bad.inputs.push_back(matrix(2, 5, P));
-    extra(bad, r, 3, 4, 5);
-    calls.push_back(std::move(bad));
-  }
-}
-
-void thresholds(Call& c, Random& r, std::size_t, std::size_t, std::size_t K) {
-  c.inputs.push_back(matrix(K, 1, values(r, K, 15)));
+  return c;
 }
 
 std::vector<Call> calls_of(const std::string& kernel) {
   std::vector<Call> calls;
-  std::uint64_t seed = 0xcbf29ce484222325u;  // FNV-1a of the kernel's name
-  for (unsigned char ch : kernel) {
-    seed = (seed ^ ch) * 0x100000001b3u;
-  }
-  Random r(seed);
-  // The table's valid call first: every kernel has it, whether or not it has calls below.
   const valid_calls::Entry* entry = valid_calls::find(kernel);
   if (entry == nullptr) {
     return calls;
   }
-  Call valid{{}, entry->max_outputs};
-  for (const valid_calls::Input& in : entry->inputs) {
-    valid.inputs.push_back(matrix(in.rows, in.cols, in.values));
-  }
-  calls.push_back(std::move(valid));
-  const auto none = [](Call&, Random&, std::size_t, std::size_t, std::size_t) {};
-  if (kernel == "pair_sqnorms") {
-    pair_calls(calls, r, 1, none);
-  } else if (kernel == "pair_sqnorms_capped" || kernel == "pair_margin_loss") {
-    pair_calls(calls, r, 1, thresholds);
-  } else if (kernel == "pair_margin_loss_slopes") {
-    pair_calls(calls, r, 3, [](Call& c, Random& q, std::size_t, std::size_t, std::size_t K) {
-      const std::size_t groups = 1 + q.below(4);
-      c.inputs.push_back(matrix(K, 1, values(q, K, 15)));
-      std::vector<double> G = indices(q, K, groups);
-      if (K > 0 && q.chance(10)) {
-        G[q.below(K)] = invalid_index(q, groups);  // an error only where that pair is not flat
-      }
-      c.inputs.push_back(matrix(K, 1, G));
-      c.inputs.push_back(
-          test_host::scalar(q.chance(10) ? invalid_index(q, groups) : index(q, groups)));
-      c.inputs.push_back(test_host::scalar(static_cast<double>(groups)));
-    });
-  } else if (kernel == "link_rank1_sum") {
-    pair_calls(calls, r, 1, [](Call& c, Random& q, std::size_t, std::size_t N, std::size_t) {
-      c.inputs.push_back(matrix(N, 1, values(q, N, 15)));
-    });
-  } else if (kernel == "link_scaled_sqnorms") {
-    // Its index vectors are the two rows of the generated pair matrix.
-    pair_calls(calls, r, 1, [](Call& c, Random& q, std::size_t, std::size_t N, std::size_t K) {
-      const std::vector<double> P = test_host::values(c.inputs[1].get());
-      std::vector<double> I(K);
-      std::vector<double> J(K);
-      for (std::size_t i = 0; i < K; ++i) {
-        I[i] = P[2 * i];
-        J[i] = P[2 * i + 1];
-      }
-      c.inputs[1] = matrix(K, 1, I);
-      c.inputs.push_back(matrix(1, K, J));
-      c.inputs.push_back(matrix(N, 1, values(q, N, 15)));
-    });
-  } else if (kernel == "triplet_rank1_sum") {
-    pair_calls(calls, r, 1, [](Call& c, Random& q, std::size_t, std::size_t N, std::size_t K) {
-      std::vector<double> T = indices(q, 3 * K, N);
-      if (K > 0 && q.chance(8)) {
-        T[q.below(3 * K)] = invalid_index(q, N);
-      }
-      c.inputs[1] = matrix(3, K, T);
-      c.inputs.push_back(matrix(K, 1, values(q, K, 15)));
-    });
-  } else if (kernel == "margin_loss" || kernel == "margin_loss_split" ||
-             kernel == "margin_loss_slopes") {
-    const int nlhs = kernel == "margin_loss" ? 1 : kernel == "margin_loss_slopes" ? 2 : 3;
-    for (std::size_t n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 33, 127, 128, 129, 1000}) {
-      for (unsigned adversarial : {0u, 10u, 60u}) {
-        Call c{{}, nlhs};
-        // Margins around the hinge's corners, then anything.
-        std::vector<double> m = values(r, n, adversarial);
-        for (double& x : m) {
-          if (r.chance(30)) {
-            x = static_cast<double>(r.below(9)) * 0.25 - 1.0 + (r.chance(50) ? 1e-17 : 0.0);
-          }
-        }
-        c.inputs.push_back(r.chance(50) ? matrix(n, 1, m) : matrix(1, n, m));
-        calls.push_back(std::move(c));
-      }
+  // The table's valid call first, then the kernel's generated calls, if it has any.
+  calls.push_back(built({entry->inputs, entry->max_outputs}));
+  if (entry->stress != nullptr) {
+    std::uint64_t seed = 0xcbf29ce484222325u;  // FNV-1a of the kernel's name
+    for (unsigned char ch : kernel) {
+      seed = (seed ^ ch) * 0x100000001b3u;
     }
-  } else if (kernel == "k_lowest") {
-    for (std::size_t M : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 100, 1000}) {
-      for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
-                            std::size_t{5}, M, M + 2}) {
-        const std::size_t N = r.below(4);
-        Call c{{}, 2};
-        // Few distinct values, so that ties compete for the last places.
-        std::vector<double> A = values(r, M * N, 20);
-        for (double& x : A) {
-          if (r.chance(40)) {
-            x = static_cast<double>(r.below(4));
-          }
-        }
-        c.inputs.push_back(matrix(M, N, A));
-        c.inputs.push_back(test_host::scalar(static_cast<double>(k) + (r.chance(30) ? 0.5 : 0)));
-        calls.push_back(std::move(c));
-      }
-    }
-    for (double k : {-1.0, kNaN, kNegativeNaN, kInf, 1e300, -0.5}) {
-      Call c{{}, 2};
-      c.inputs.push_back(matrix(3, 2, values(r, 6, 0)));
-      c.inputs.push_back(test_host::scalar(k));
-      calls.push_back(std::move(c));
-    }
-  } else if (kernel == "overshoot_columnwise" || kernel == "overshoot_anchorwise") {
-    const bool columnwise = kernel == "overshoot_columnwise";
-    for (std::size_t m : {0, 1, 3, 8}) {
-      for (std::size_t p : {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 33, 100}) {
-        const std::size_t n = r.below(6);
-        const std::size_t rows = m == 0 ? 0 : r.below(6);
-        Call c{{}, static_cast<int>(1 + r.below(3))};
-        c.inputs.push_back(matrix(m, n, values(r, m * n, 10)));
-        std::vector<double> R = m == 0 ? std::vector<double>() : indices(r, rows, m);
-        if (rows > 0 && r.chance(10)) {
-          R[r.below(rows)] = invalid_index(r, m);
-        }
-        const std::size_t value_cols = columnwise ? n : rows;
-        c.inputs.push_back(matrix(p, value_cols, values(r, p * value_cols, 10)));
-        c.inputs.push_back(matrix(rows, 1, R));
-        calls.push_back(std::move(c));
-      }
-    }
-  } else if (kernel == "metric_triplet_update") {
-    // Linux alone: a metric near the identity, small perturbations, every visit order.
-    for (std::size_t d : {1, 2, 3, 4, 5, 7, 8, 9, 17}) {
-      for (std::size_t T : {1, 2, 3, 5, 8}) {
-        const std::size_t N = 2 + r.below(6);
-        Call c{{}, 1};
-        c.inputs.push_back(matrix(d, N, values(r, d * N, 5)));
-        c.inputs.push_back(matrix(3, T, indices(r, 3 * T, N)));
-        std::vector<double> W(d * d, 0.0);
-        for (std::size_t i = 0; i < d; ++i) {
-          for (std::size_t j = i; j < d; ++j) {
-            W[i * d + j] = W[j * d + i] = (i == j ? 1.0 : 0.0) + value(r, 0) * 0x1p-6;
-          }
-        }
-        c.inputs.push_back(matrix(d, d, W));
-        std::vector<double> perturbation = values(r, d * T, 5);
-        for (double& x : perturbation) {
-          x *= 0x1p-8;
-        }
-        c.inputs.push_back(matrix(d, T, perturbation));
-        c.inputs.push_back(matrix(T, 1, indices(r, T, T)));
-        c.inputs.push_back(test_host::scalar(static_cast<double>(1 + r.below(40))));
-        c.inputs.push_back(test_host::scalar(0.125 * static_cast<double>(r.below(4))));
-        calls.push_back(std::move(c));
-      }
-    }
-  } else if (kernel == "bin_totals") {
-    for (std::size_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 33, 1000}) {
-      for (std::size_t B : {1, 2, 3, 10, 64}) {
-        Call c{{}, 1};
-        c.inputs.push_back(matrix(n, 1, values(r, n, 15)));
-        std::vector<double> I = indices(r, n, B);
-        if (n > 0 && r.chance(10)) {
-          I[r.below(n)] = invalid_index(r, B);
-        }
-        c.inputs.push_back(matrix(1, n, I));
-        c.inputs.push_back(
-            test_host::scalar(r.chance(10) ? invalid_index(r, B) : static_cast<double>(B)));
-        calls.push_back(std::move(c));
-      }
+    valid_calls::Random r(seed);
+    std::vector<valid_calls::Call> generated;
+    entry->stress(generated, r);
+    for (const valid_calls::Call& plain : generated) {
+      calls.push_back(built(plain));
     }
   }
   // The frame's checks: one input too few, one output too many, a first input not double.
