@@ -23,13 +23,16 @@ if [ ! -e "$prefix/.kernels-ready" ]; then
   (
     flock 9
     if [ ! -e "$prefix/.kernels-ready" ]; then
-      "$loader" wineboot --init >/dev/null 2>&1
+      setarch "$(uname -m)" --addr-no-randomize "$loader" wineboot --init >/dev/null 2>&1
       wineserver -w
       touch "$prefix/.kernels-ready"
     fi
   ) 9>"$prefix.lock"
 fi
 
+# Without address-space randomisation: Wine needs a few fixed addresses (its shared user data at
+# 0x7ffe0000 among them), and a randomised layout that happens to take one fails the program at
+# start ("failed to map the shared user data").
 if [ $# -gt 0 ]; then
-  exec "$loader" "$@"
+  exec setarch "$(uname -m)" --addr-no-randomize "$loader" "$@"
 fi
