@@ -21,8 +21,8 @@
 // Rows M..P-1 of the last block (P the row count rounded up to a multiple of four) feed only
 // entries outside S.
 //
-// The tiles are written once over the vector layer (frame/vector.h); where the build has no
-// SSE2, the baseline path's tiles hold plain doubles.
+// The tiles are written once over the vector layer (frame/vector.h); where the build has
+// neither SSE2 nor NEON, the baseline path's tiles hold plain doubles.
 #ifndef ASSEMBLY_RANK1_UPPER_H
 #define ASSEMBLY_RANK1_UPPER_H
 

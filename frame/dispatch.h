@@ -2,7 +2,8 @@
 //
 // A core with a fast form offers it on several paths (frame/path.h): the reference form (the
 // plain loop, as its order of operations is defined), a baseline form that runs on any x86-64
-// (SSE2), and an AVX2 form. Every path gives the same bits as the reference: the choice changes
+// (SSE2) and on any aarch64 (NEON, part of its instruction set: no check at run time), and an
+// AVX2 form. Every path gives the same bits as the reference: the choice changes
 // speed only. The deliverables take fastest_path(), decided once per process from what the CPU
 // and the operating system support; the tests and benchmarks call every path this machine
 // runs, through the cores' own path argument.

@@ -8,7 +8,7 @@ namespace frame {
 
 enum class Path {
   reference,  // the plain loop, the form every other path is tested against
-  baseline,   // the fast form for any x86-64 (SSE2), or its plain C++ registers elsewhere
+  baseline,   // the fast form for any x86-64 (SSE2) or aarch64 (NEON), plain doubles elsewhere
   avx2,       // the fast form with 256-bit registers
 };
 

@@ -8,6 +8,7 @@
 
 #include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/vector.h"
 
 #if defined(_MSC_VER) && !defined(__clang__) && KERNELS_X86
 #include <xmmintrin.h>
@@ -32,7 +33,9 @@ inline bool prefetch_pays(Index M, Index N) {
 }
 
 // Asks for the M doubles from `column` on to be brought into the caches, without waiting.
-inline void prefetch_column(const double* column, Index M) {
+// Inlined into the pair loop that asks, as prefetch_pairs_ahead is: GCC takes a function that
+// does nothing but fetch ahead for one without effects, and drops every call of it.
+KERNELS_ALWAYS_INLINE inline void prefetch_column(const double* column, Index M) {
   const char* const first = reinterpret_cast<const char*>(column);
   const Index bytes = M * static_cast<Index>(sizeof(double));
   for (Index offset = 0; offset < bytes; offset += 64) {
@@ -88,8 +91,9 @@ inline void pair_columns(const double* X, Index M, const PairIndices& pairs, Ind
 
 // The first `rows` rows of the columns of the `count` pairs from pair i + kPrefetchPairs on,
 // as far as there are any.
-inline void prefetch_pairs_ahead(const double* X, Index M, const PairIndices& pairs, Index i,
-                                 Index count, Index rows) {
+KERNELS_ALWAYS_INLINE inline void prefetch_pairs_ahead(const double* X, Index M,
+                                                       const PairIndices& pairs, Index i,
+                                                       Index count, Index rows) {
   for (Index j = i + kPrefetchPairs; j < i + kPrefetchPairs + count && j < pairs.count; ++j) {
     prefetch_column(X + pairs.position(pairs.first[j * pairs.stride]) * M, rows);
     prefetch_column(X + pairs.position(pairs.second[j * pairs.stride]) * M, rows);

@@ -1,7 +1,7 @@
 // The vector layer: one vocabulary of operations over a register of doubles, one header per
-// instruction set (frame/vector_scalar.h, frame/vector_sse2.h, frame/vector_avx2.h), so that a
-// fast form is written once, as a template over the vocabulary V, and compiled for every
-// instruction set by frame/vector_paths.h.
+// instruction set (frame/vector_scalar.h, frame/vector_sse2.h, frame/vector_avx2.h,
+// frame/vector_neon.h), so that a fast form is written once, as a template over the vocabulary
+// V, and compiled for every instruction set by frame/vector_paths.h.
 //
 // Every operation rounds each lane on its own, exactly as the same operation on one double
 // does; none fuses, reorders or reassociates, so a form's lanes give the bits of the plain loop
@@ -32,13 +32,20 @@
 
 #include "frame/dispatch.h"
 
-// SSE2 is part of every x86-64 target; a 32-bit x86 build has it only when asked for. Without
-// it the baseline path's registers are plain doubles.
+// The baseline path's registers: SSE2 on x86, part of every x86-64 target (a 32-bit x86 build
+// has it only when asked for), and NEON, part of every aarch64 target. Without either they are
+// plain doubles.
 #if KERNELS_X86 && \
     (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define KERNELS_SSE2 1
 #else
 #define KERNELS_SSE2 0
+#endif
+
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#define KERNELS_NEON 1
+#else
+#define KERNELS_NEON 0
 #endif
 
 // How the helpers of a fast form, written once for several paths, are compiled for the target
@@ -58,6 +65,9 @@
 #endif
 #if KERNELS_X86
 #include "frame/vector_avx2.h"
+#endif
+#if KERNELS_NEON
+#include "frame/vector_neon.h"
 #endif
 
 #endif  // FRAME_VECTOR_H

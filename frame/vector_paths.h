@@ -2,15 +2,19 @@
 //   #define KERNELS_VECTOR_FORMS "folder/some_forms.h"
 // inside the namespace of the source's forms, it includes frame/vector_pairs.h and that header
 // once into a namespace of each path, with Registers the vocabulary (frame/vector.h) of the path's
-// registers: baseline (SSE2, or plain doubles where the build has no SSE2) and avx2 (compiled
+// registers: baseline (SSE2 or NEON, plain doubles where the build has neither) and avx2 (compiled
 // for AVX2 between KERNELS_BEGIN_AVX2 and KERNELS_END_AVX2, so that no helper passes the path's
 // registers to another without the path's target). Off x86, avx2 names baseline. A core's table
 // of forms (frame::Forms) then names baseline::form<baseline::Registers> and
 // avx2::form<avx2::Registers>.
 //
 // Adding an instruction set: its vocabulary header, a namespace here, and its entry in each
-// table. No include guard, for that reason; the forms header has none either. The source
-// includes frame/vector.h first, at file scope, with what its forms need.
+// table. The one vector set that every target of a processor has (as NEON on aarch64) needs its
+// vocabulary header alone, as the baseline path's Registers there.
+//
+// No include guard, as every source with fast forms includes this header into the namespace of
+// its forms; the forms header has none either. The source includes frame/vector.h first, at file
+// scope, with what its forms need.
 #ifndef FRAME_VECTOR_H
 #error "frame/vector.h is included at file scope before frame/vector_paths.h"
 #endif
@@ -21,6 +25,8 @@
 namespace baseline {
 #if KERNELS_SSE2
 using Registers = frame::Sse2;
+#elif KERNELS_NEON
+using Registers = frame::Neon;
 #else
 using Registers = frame::Scalar;
 #endif

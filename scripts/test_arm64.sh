@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Linux arm64 stage: cross-builds the kernels for 64-bit Arm Linux (aarch64, in build-arm64/)
 # with Debian's g++-aarch64-linux-gnu, warnings as errors, and runs its tests under qemu-user
-# (qemu-aarch64) through ctest: the C++ tests of the cores and their code paths, the gateway and
-# robustness tests through the test host, the export and machine-code checks of every
-# deliverable, and the comparison of every result and error of the same generated calls with an
+# (qemu-aarch64) through ctest: the C++ tests of the cores and their code paths (the reference
+# and NEON, the baseline path on aarch64), the gateway and robustness tests through the test
+# host, the export and machine-code checks of every deliverable (no fused multiply-add), and the
+# comparison of every result and error of the same generated calls, the NEON forms', with an
 # x86-64 Linux build of the test host, bit for bit (but for the BLAS kernel, whose last bits are
 # the BLAS's). Every test program is a process of its own under qemu-user: no server outlives a
 # test, so none can go away between two of them. Under emulation nothing is timed.

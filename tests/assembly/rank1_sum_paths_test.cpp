@@ -273,12 +273,9 @@ TEST(RankOneSumPaths, MatchTheReferenceWithNaNAndInfinities) {
             EXPECT_TRUE(same_entries(expected, S, any_nan))
                 << kernel.name << ", " << frame::path_name(path) << ", M = " << M
                 << ", items = " << count << (any_nan ? ", both NaNs" : "");
-            // Without SSE2 every path runs the plain loop, whose mirrored entries may pass on
-            // different NaNs as the reference's do; the tiled forms copy the upper triangle.
-            if (!any_nan || KERNELS_SSE2) {
-              EXPECT_TRUE(exactly_symmetric(S, M))
-                  << kernel.name << ", " << frame::path_name(path) << ", M = " << M;
-            }
+            // The tiled forms of every fast path copy the upper triangle, whatever NaNs meet.
+            EXPECT_TRUE(exactly_symmetric(S, M))
+                << kernel.name << ", " << frame::path_name(path) << ", M = " << M;
           }
         }
       }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "frame/dispatch.h"
@@ -46,6 +47,17 @@ TEST(VectorLayer, EveryVocabularyComputesAsOneDoubleDoes) {
   if (frame::runs(frame::Path::avx2)) {
     EXPECT_EQ(avx2::vocabulary_faults<avx2::Registers>(), std::vector<std::string>{});
   }
+}
+
+// The baseline path holds the vector registers that every target of the processor has: a
+// build that lost them would fall back to plain doubles, pass every comparison of bits and run
+// at the speed of one lane.
+TEST(VectorLayer, TheBaselinePathHoldsTheProcessorsVectorRegisters) {
+#if defined(__aarch64__)
+  EXPECT_TRUE((std::is_same<baseline::Registers, frame::Neon>::value));
+#elif defined(__x86_64__) || defined(_M_X64)
+  EXPECT_TRUE((std::is_same<baseline::Registers, frame::Sse2>::value));
+#endif
 }
 
 }  // namespace

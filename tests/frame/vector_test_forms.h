@@ -71,6 +71,20 @@ std::vector<std::string> vocabulary_faults() {
       }
     }
   }
+  // The order of add_in_order, which the values above may not show: lane p cancels the total
+  // 2^60, the powers of two in the lanes before it vanish into the total, and those after it add
+  // up exactly. Their sum names the lanes added after lane p, for every p only in lane order.
+  for (int p = 0; p < kLanes; ++p) {
+    double v[kLanes];
+    double after = 0.0;
+    for (int l = 0; l < kLanes; ++l) {
+      v[l] = l == p ? -0x1p60 : static_cast<double>(1 << l);
+      after += l > p ? v[l] : 0.0;
+    }
+    if (V::value(V::add_in_order(V::total(0x1p60), V::load(v))) != after) {
+      faults.push_back("add_in_order, lane " + std::to_string(p));
+    }
+  }
   const unsigned all = (1u << kLanes) - 1;
   if (V::bits(V::all_true()) != all || V::bits(V::none_true()) != 0) {
     faults.push_back("all_true, none_true");
