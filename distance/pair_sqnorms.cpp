@@ -26,6 +26,7 @@ void pair_sqnorms(frame::Path path, const double* X, Index M, Index N, const dou
       pair_sqnorms_none,
       baseline::pair_sqnorms_wide<baseline::Registers>,
       avx2::pair_sqnorms_wide<avx2::Registers>,
+      avx2::pair_sqnorms_wide<avx2::Registers>,  // avx512: AVX2's
   };
   const Index done = kForms[path](X, M, P, K, D, frame::prefetch_pays(M, N));
   for (Index i = done; i < K; ++i) {

@@ -1,5 +1,6 @@
 // The vector layer: one vocabulary of operations over a register of doubles, one header per
-// instruction set (frame/vector_scalar.h, frame/vector_sse2.h, frame/vector_avx2.h), so that a
+// instruction set (frame/vector_scalar.h, frame/vector_sse2.h, frame/vector_avx2.h,
+// frame/vector_avx512.h), so that a
 // fast form is written once, as a template over the vocabulary V, and compiled for every
 // instruction set by frame/vector_paths.h.
 //
@@ -58,6 +59,7 @@
 #endif
 #if KERNELS_X86
 #include "frame/vector_avx2.h"
+#include "frame/vector_avx512.h"
 #endif
 
 #endif  // FRAME_VECTOR_H

@@ -46,6 +46,9 @@ TEST(VectorLayer, EveryVocabularyComputesAsOneDoubleDoes) {
   if (frame::runs(frame::Path::avx2)) {
     EXPECT_EQ(avx2::vocabulary_faults<avx2::Registers>(), std::vector<std::string>{});
   }
+  if (frame::runs(frame::Path::avx512)) {
+    EXPECT_EQ(avx512::vocabulary_faults<avx512::Registers>(), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
