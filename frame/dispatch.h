@@ -73,10 +73,10 @@
 #endif
 
 #if KERNELS_X86 && defined(__clang__)
-#define KERNELS_BEGIN_AVX512                                                               \
-  _Pragma(                                                                                 \
-      "clang attribute push(__attribute__((target(\"avx2,avx512f,avx512dq,avx512vl\"))), " \
-      "apply_to = function)")
+// clang-format off
+#define KERNELS_BEGIN_AVX512 \
+  _Pragma("clang attribute push(__attribute__((target(\"avx2,avx512f,avx512dq,avx512vl\"))), apply_to = function)")
+// clang-format on
 #define KERNELS_END_AVX512 _Pragma("clang attribute pop")
 #elif KERNELS_X86 && defined(__GNUC__)
 #define KERNELS_BEGIN_AVX512 \
