@@ -112,10 +112,12 @@ std::vector<std::int64_t> every_path() {
 // Arguments: path (0 reference, 1 baseline, 2 avx2, 3 avx512), row count M. On a shared
 // machine, run with --benchmark_repetitions=5 and read the "min" rows.
 BENCHMARK(BM_TripletRank1Sum)
+    ->ArgNames({"path", "M"})
     ->ArgsProduct({every_path(), {10, 50, 200}})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkRank1Sum)
+    ->ArgNames({"path", "M"})
     ->ArgsProduct({every_path(), {10, 50, 200}})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
