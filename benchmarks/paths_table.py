@@ -16,21 +16,19 @@ PATHS = ["reference", "baseline", "avx2", "avx512"]
 
 
 def path_and_size(run_name):
-    """The path of a benchmark's name (a component "path:N", a bare path number right after the
-    benchmark's name, or a path's name) and its other arguments."""
+    """The path of a benchmark's name (a component "path:N" or a path's name) and its other
+    arguments; no path for a benchmark without a path argument."""
     parts = run_name.split("/")
     name, rest = parts[0], parts[1:]
     path = None
     size = []
-    for i, part in enumerate(rest):
+    for part in rest:
         if part.startswith("path:"):
             path = PATHS[int(part[len("path:"):])]
         elif part == "real_time":
             continue
         elif part in PATHS:
             path = part
-        elif i == 0 and part.isdigit() and path is None and len(rest) > 1:
-            path = PATHS[int(part)]
         else:
             size.append(part)
     return name, path, "/".join(size)
@@ -56,7 +54,9 @@ def main(files):
             aggregate = run.get("aggregate_name") if run.get("run_type") == "aggregate" else None
             if aggregate not in preference:
                 continue
-            unit = next((k for k in run if k.startswith("per_")), None)
+            # The counter: per_item, per_pair, per_margin, per_unit (not the JSON's own
+            # per_family_instance_index).
+            unit = next((k for k in run if k.startswith("per_") and "index" not in k), None)
             if unit is None:
                 continue
             name, path, size = path_and_size(run["run_name"])
