@@ -52,7 +52,7 @@ struct Differences {
 }  // namespace
 
 Index link_rank1_sum_scratch(frame::Path path, Index M, Index K) {
-  return rank1_upper::scratch_for(path, M, rank1_upper::PairTerm::kVectors, K, M);
+  return rank1_upper::scratch_for<rank1_upper::PairTerm>(path, M, K, M);
 }
 
 void link_rank1_sum(frame::Path path, const double* X, Index M, const double* pairs, Index K,

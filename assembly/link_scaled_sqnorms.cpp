@@ -53,6 +53,8 @@ void link_scaled_sqnorms(frame::Path path, const double* X, Index M, Index N, co
       scaled_sqnorms_none,
       baseline::scaled_sqnorms_wide<baseline::Registers>,
       avx2::scaled_sqnorms_wide<avx2::Registers>,
+      // avx512: AVX2's form
+      avx2::scaled_sqnorms_wide<avx2::Registers>,
   };
   // Without rows every sum is +0.0 and the weights are not read: the plain loop does that.
   const Index done =

@@ -10,15 +10,16 @@
 // the plain loop as anywhere else.) Every entry still receives its terms in ascending item
 // order, one chunk after the other, with the operations of the plain loop.
 //
-// Tiles are four rows by four or eight columns, starting at multiples of four; the tiles of a
-// row group start at its diagonal block, whose entries below the diagonal are summed too and
-// overwritten by the mirror. A tile that reaches past row or column M-1 is summed in a small
-// buffer instead of S.
+// A path's tiles are R rows by R or 2R columns, starting at multiples of R, where R is four, or
+// the lanes of a register where it holds more (eight with AVX-512); the tiles of a row group
+// start at its diagonal block, whose entries below the diagonal are summed too and overwritten
+// by the mirror. A tile that reaches past row or column M-1 is summed in a small buffer instead
+// of S.
 //
 // Scratch, from the gateway: the chunk's vectors, then its weights. The vectors lie in blocks
-// of four rows: block k holds, for every item l of the chunk in turn, rows 4k..4k+3 of each of
+// of R rows: block k holds, for every item l of the chunk in turn, rows Rk..Rk+R-1 of each of
 // the item's `vectors` vectors, so that a tile reads every block it needs from start to end.
-// Rows M..P-1 of the last block (P the row count rounded up to a multiple of four) feed only
+// Rows M..P-1 of the last block (P the row count rounded up to a multiple of R) feed only
 // entries outside S.
 //
 // The tiles are written once over the vector layer (frame/vector.h); where the build has
@@ -35,7 +36,7 @@
 // Unrolls the fixed loops over a tile's rows and registers in full, so that its sums stay in
 // registers.
 #if defined(__GNUC__)
-#define ASSEMBLY_RANK1_UNROLL _Pragma("GCC unroll 4")
+#define ASSEMBLY_RANK1_UNROLL _Pragma("GCC unroll 8")
 #else
 #define ASSEMBLY_RANK1_UNROLL
 #endif
@@ -43,9 +44,11 @@
 namespace assembly {
 namespace rank1_upper {
 
-// Rows of a tile; the columns of every tile are a multiple of it, at most kMaxTileColumns.
-constexpr frame::Index kTileRows = 4;
-constexpr frame::Index kMaxTileColumns = 8;
+// Rows of a tile and of a block of the chunk on a path: four, or the lanes of a register where
+// it holds more. The columns of every tile are a multiple of them, at most kMaxTileColumns.
+constexpr frame::Index kMinTileRows = 4;
+constexpr frame::Index kMaxTileRows = 8;
+constexpr frame::Index kMaxTileColumns = 2 * kMaxTileRows;
 
 // The vectors of a chunk hold about this many doubles, and its item count stays in
 // kMinChunk..kMaxChunk.
@@ -53,38 +56,41 @@ constexpr frame::Index kChunkDoubles = 16384;
 constexpr frame::Index kMinChunk = 16;
 constexpr frame::Index kMaxChunk = 256;
 
-inline frame::Index padded_rows(frame::Index M) {
-  return (M + kTileRows - 1) / kTileRows * kTileRows;
-}
+// M rounded up to a multiple of a path's tile rows R.
+inline frame::Index padded_rows(frame::Index M, frame::Index R) { return (M + R - 1) / R * R; }
 
-// Items per chunk for `count` items of `vectors` vectors each.
-inline frame::Index chunk_items(frame::Index M, frame::Index vectors, frame::Index count) {
-  const frame::Index by_size = kChunkDoubles / (vectors * padded_rows(M));
+// Items per chunk for `count` items of `vectors` vectors each, in blocks of R rows.
+inline frame::Index chunk_items(frame::Index M, frame::Index R, frame::Index vectors,
+                                frame::Index count) {
+  const frame::Index by_size = kChunkDoubles / (vectors * padded_rows(M, R));
   return std::min(count, std::max(kMinChunk, std::min(kMaxChunk, by_size)));
 }
 
 // Doubles of scratch for M > 0 rows and count > 0 items.
-inline frame::Index scratch_doubles(frame::Index M, frame::Index vectors, frame::Index count) {
-  return chunk_items(M, vectors, count) * (vectors * padded_rows(M) + 1);
+inline frame::Index scratch_doubles(frame::Index M, frame::Index R, frame::Index vectors,
+                                    frame::Index count) {
+  return chunk_items(M, R, vectors, count) * (vectors * padded_rows(M, R) + 1);
 }
 
 // One chunk as the tiles see it.
 struct Chunk {
+  frame::Index rows;          // R, the rows of a block
   const double* items;        // block k at k * block_stride, item l's part at l * item_stride
   frame::Index block_stride;  // doubles per block
-  frame::Index item_stride;   // doubles per item in a block: four per vector
+  frame::Index item_stride;   // doubles per item in a block: R per vector
   frame::Index count;         // items in this chunk
   const double* weights;      // one per item
 };
 
 // A tile function adds the chunk's terms of every item, in ascending order, to the entries of
-// rows m0..m0+3 and columns n0..n0+width-1, held at out[i * stride + j] for entry
+// rows m0..m0+R-1 and columns n0..n0+width-1, held at out[i * stride + j] for entry
 // (m0 + i, n0 + j).
 using TileFunction = void (*)(const Chunk& chunk, frame::Index m0, frame::Index n0, double* out,
                               frame::Index stride);
 
-// The tiles of one instruction set: `wide` covers wide_columns columns, `narrow` four.
+// The tiles of one instruction set: R = rows, `wide` covers wide_columns columns, `narrow` R.
 struct Tiles {
+  frame::Index rows;
   frame::Index wide_columns;
   TileFunction wide;
   TileFunction narrow;
@@ -92,15 +98,16 @@ struct Tiles {
 
 // One tile of S (M x M, row stride M), through a buffer when it reaches past row or column
 // M-1.
-inline void tile(const Chunk& chunk, TileFunction function, frame::Index columns, frame::Index M,
-                 frame::Index m0, frame::Index n0, double* S) {
-  const frame::Index rows_in = std::min(kTileRows, M - m0);
+inline void tile(const Chunk& chunk, const Tiles& tiles, TileFunction function,
+                 frame::Index columns, frame::Index M, frame::Index m0, frame::Index n0,
+                 double* S) {
+  const frame::Index rows_in = std::min(tiles.rows, M - m0);
   const frame::Index columns_in = std::min(columns, M - n0);
-  if (rows_in == kTileRows && columns_in == columns) {
+  if (rows_in == tiles.rows && columns_in == columns) {
     function(chunk, m0, n0, S + m0 * M + n0, M);
     return;
   }
-  double buffer[kTileRows * kMaxTileColumns] = {};
+  double buffer[kMaxTileRows * kMaxTileColumns] = {};
   for (frame::Index i = 0; i < rows_in; ++i) {
     for (frame::Index j = 0; j < columns_in; ++j) {
       buffer[i * kMaxTileColumns + j] = S[(m0 + i) * M + n0 + j];
@@ -116,14 +123,15 @@ inline void tile(const Chunk& chunk, TileFunction function, frame::Index columns
 
 // Every tile that reaches the upper triangle, row group by row group, left to right.
 inline void sweep(const Chunk& chunk, const Tiles& tiles, frame::Index M, double* S) {
-  const frame::Index P = padded_rows(M);
-  for (frame::Index m0 = 0; m0 < P; m0 += kTileRows) {
+  const frame::Index R = tiles.rows;
+  const frame::Index P = padded_rows(M, R);
+  for (frame::Index m0 = 0; m0 < P; m0 += R) {
     frame::Index n0 = m0;
     for (; P - n0 >= tiles.wide_columns; n0 += tiles.wide_columns) {
-      tile(chunk, tiles.wide, tiles.wide_columns, M, m0, n0, S);
+      tile(chunk, tiles, tiles.wide, tiles.wide_columns, M, m0, n0, S);
     }
-    for (; n0 < P; n0 += kTileRows) {
-      tile(chunk, tiles.narrow, kTileRows, M, m0, n0, S);
+    for (; n0 < P; n0 += R) {
+      tile(chunk, tiles, tiles.narrow, R, M, m0, n0, S);
     }
   }
 }
@@ -133,11 +141,12 @@ inline void sweep(const Chunk& chunk, const Tiles& tiles, frame::Index M, double
 template <typename Value>
 inline void put_vector(const Chunk& chunk, frame::Index M, frame::Index vector, frame::Index l,
                        double* items, const Value& value) {
-  for (frame::Index k = 0; k * kTileRows < M; ++k) {
-    double* const out = items + k * chunk.block_stride + l * chunk.item_stride + vector * kTileRows;
-    const frame::Index rows = std::min(kTileRows, M - k * kTileRows);
+  const frame::Index R = chunk.rows;
+  for (frame::Index k = 0; k * R < M; ++k) {
+    double* const out = items + k * chunk.block_stride + l * chunk.item_stride + vector * R;
+    const frame::Index rows = std::min(R, M - k * R);
     for (frame::Index j = 0; j < rows; ++j) {
-      out[j] = value(k * kTileRows + j);
+      out[j] = value(k * R + j);
     }
   }
 }
@@ -163,10 +172,11 @@ struct TripletTerm {
 template <typename Fill>
 void sum(frame::Index M, frame::Index vectors, frame::Index count, const Fill& fill,
          const Tiles& tiles, double* S, double* scratch) {
-  const frame::Index L = chunk_items(M, vectors, count);
+  const frame::Index R = tiles.rows;
+  const frame::Index L = chunk_items(M, R, vectors, count);
   double* const items = scratch;
-  double* const weights = items + L * vectors * padded_rows(M);
-  Chunk chunk{items, L * vectors * kTileRows, vectors * kTileRows, 0, weights};
+  double* const weights = items + L * vectors * padded_rows(M, R);
+  Chunk chunk{R, items, L * vectors * R, vectors * R, 0, weights};
   for (frame::Index first = 0; first < count; first += L) {
     chunk.count = std::min(L, count - first);
     fill(chunk, first, items, weights);
@@ -183,9 +193,10 @@ void sum(frame::Index M, frame::Index vectors, frame::Index count, const Fill& f
 template <class Term>
 Tiles fast_tiles(frame::Path path) {
   static constexpr frame::Forms<Tiles> kTiles{
-      Tiles{0, nullptr, nullptr},
+      Tiles{kMinTileRows, 0, nullptr, nullptr},
       baseline::path_tiles<baseline::Registers, Term>(),
       avx2::path_tiles<avx2::Registers, Term>(),
+      avx512::path_tiles<avx512::Registers, Term>(),
   };
   return kTiles[path];
 }
@@ -211,16 +222,23 @@ constexpr frame::Forms<SumForm> sum_forms(SumForm reference) {
       reference,
       tiled_sum<Term, Fill, frame::Path::baseline>,
       tiled_sum<Term, Fill, frame::Path::avx2>,
+      tiled_sum<Term, Fill, frame::Path::avx512>,
   };
 }
 
-// Doubles of scratch on `path` for `count` items of `vectors` vectors: `reference` on the
-// reference path, one chunk of the tiles' items and weights elsewhere (none without rows or
-// items).
-inline frame::Index scratch_for(frame::Path path, frame::Index M, frame::Index vectors,
-                                frame::Index count, frame::Index reference) {
+// Items per chunk on a fast `path` for `count` items of Term.
+template <class Term>
+frame::Index path_chunk_items(frame::Path path, frame::Index M, frame::Index count) {
+  return chunk_items(M, fast_tiles<Term>(path).rows, Term::kVectors, count);
+}
+
+// Doubles of scratch on `path` for `count` items of Term: `reference` on the reference path,
+// one chunk of the tiles' items and weights elsewhere (none without rows or items).
+template <class Term>
+frame::Index scratch_for(frame::Path path, frame::Index M, frame::Index count,
+                         frame::Index reference) {
   if (path != frame::Path::reference && M > 0 && count > 0) {
-    return scratch_doubles(M, vectors, count);
+    return scratch_doubles(M, fast_tiles<Term>(path).rows, Term::kVectors, count);
   }
   return reference;
 }

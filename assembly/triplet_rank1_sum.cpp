@@ -60,7 +60,7 @@ struct Differences {
 }  // namespace
 
 Index triplet_rank1_sum_scratch(frame::Path path, Index M, Index T) {
-  return rank1_upper::scratch_for(path, M, rank1_upper::TripletTerm::kVectors, T, 2 * M);
+  return rank1_upper::scratch_for<rank1_upper::TripletTerm>(path, M, T, 2 * M);
 }
 
 void triplet_rank1_sum(frame::Path path, const double* X, Index M, const double* triplets, Index T,

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -99,14 +100,25 @@ double fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }
 
-// Arguments: path (0 reference, 1 baseline, 2 avx2), row count M. On a shared machine, run with
-// --benchmark_repetitions=5 and read the "min" rows.
+// Every path, by its place in frame::kPaths.
+std::vector<std::int64_t> every_path() {
+  std::vector<std::int64_t> paths;
+  for (int p = 0; p < frame::kPathCount; ++p) {
+    paths.push_back(p);
+  }
+  return paths;
+}
+
+// Arguments: path (0 reference, 1 baseline, 2 avx2, 3 avx512), row count M. On a shared
+// machine, run with --benchmark_repetitions=5 and read the "min" rows.
 BENCHMARK(BM_TripletRank1Sum)
-    ->ArgsProduct({{0, 1, 2}, {10, 50, 200}})
+    ->ArgNames({"path", "M"})
+    ->ArgsProduct({every_path(), {10, 50, 200}})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkRank1Sum)
-    ->ArgsProduct({{0, 1, 2}, {10, 50, 200}})
+    ->ArgNames({"path", "M"})
+    ->ArgsProduct({every_path(), {10, 50, 200}})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
 

@@ -9,7 +9,7 @@
 //
 //   build/benchmarks/distance_benchmark --benchmark_filter=PairSqnorms
 //
-// Arguments: path (0 reference, 1 baseline, 2 avx2), M, N. Compare the ns per pair of two
+// Arguments: path (0 reference, 1 baseline, 2 avx2, 3 avx512), M, N. Compare the ns per pair of two
 // paths in the same run.
 #include <benchmark/benchmark.h>
 
@@ -235,7 +235,7 @@ void sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"path", "M", "N"});
   for (Index M : {10, 50, 200}) {
     for (Index N : {1000, 100000}) {
-      for (Index path = 0; path < 3; ++path) {
+      for (Index path = 0; path < frame::kPathCount; ++path) {
         b->Args({path, M, N});
       }
     }

@@ -4,8 +4,8 @@
 //
 //   build/benchmarks/hinge_benchmark
 //
-// Argument: path (0 reference, 1 baseline, 2 avx2). Compare the ns per margin of two paths
-// in the same run.
+// Argument: path (0 reference, 1 baseline, 2 avx2, 3 avx512). Compare the ns per margin of two
+// paths in the same run.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -93,8 +93,17 @@ void BM_MarginLossSplit(benchmark::State& state) {
   per_margin(state);
 }
 
-BENCHMARK(BM_MarginLoss)->DenseRange(0, 2)->ArgName("path")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MarginLossSlopes)->DenseRange(0, 2)->ArgName("path")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MarginLossSplit)->DenseRange(0, 2)->ArgName("path")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarginLoss)
+    ->DenseRange(0, frame::kPathCount - 1)
+    ->ArgName("path")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarginLossSlopes)
+    ->DenseRange(0, frame::kPathCount - 1)
+    ->ArgName("path")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarginLossSplit)
+    ->DenseRange(0, frame::kPathCount - 1)
+    ->ArgName("path")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

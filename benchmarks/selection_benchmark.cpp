@@ -153,7 +153,8 @@ void BM_BinTotals(benchmark::State& state) {
 #define SELECT_BENCHMARK_PATHS(function, arguments)                                 \
   BENCHMARK_CAPTURE(function, reference, Path::reference) arguments->UseRealTime(); \
   BENCHMARK_CAPTURE(function, baseline, Path::baseline) arguments->UseRealTime();   \
-  BENCHMARK_CAPTURE(function, avx2, Path::avx2) arguments->UseRealTime()
+  BENCHMARK_CAPTURE(function, avx2, Path::avx2) arguments->UseRealTime();           \
+  BENCHMARK_CAPTURE(function, avx512, Path::avx512) arguments->UseRealTime()
 
 // 80 MB of data, read once from memory: the fast paths run close to the speed of a plain read.
 SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({10000, 1000, 3}));

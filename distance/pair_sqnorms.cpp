@@ -26,6 +26,9 @@ void pair_sqnorms(frame::Path path, const double* X, Index M, Index N, const dou
       pair_sqnorms_none,
       baseline::pair_sqnorms_wide<baseline::Registers>,
       avx2::pair_sqnorms_wide<avx2::Registers>,
+      // avx512: AVX2's form. It keeps four lane sums a pair in registers of at most four; a form
+      // of eight pairs in the lanes, their rows transposed, ran at 0.70 to 1.17 times its speed.
+      avx2::pair_sqnorms_wide<avx2::Registers>,
   };
   const Index done = kForms[path](X, M, P, K, D, frame::prefetch_pays(M, N));
   for (Index i = done; i < K; ++i) {

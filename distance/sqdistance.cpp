@@ -78,6 +78,8 @@ void bounded_pair_sqdistances(frame::Path path, const double* X, Index M, Index 
       bounded_pairs_reference,
       baseline::bounded_pairs<baseline::Registers>,
       avx2::bounded_pairs<avx2::Registers>,
+      // avx512: AVX2's form (the form keeps its row groups of four in registers of at most four)
+      avx2::bounded_pairs<avx2::Registers>,
   };
   if (count > 0) {
     kForms[path](X, M, P, K, T, first, count, D, frame::prefetch_pays(M, N));

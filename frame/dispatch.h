@@ -2,11 +2,11 @@
 //
 // A core with a fast form offers it on several paths (frame/path.h): the reference form (the
 // plain loop, as its order of operations is defined), a baseline form that runs on any x86-64
-// (SSE2) and on any aarch64 (NEON, part of its instruction set: no check at run time), and an
-// AVX2 form. Every path gives the same bits as the reference: the choice changes
+// (SSE2) and on any aarch64 (NEON, part of its instruction set: no check at run time), an AVX2
+// form and an AVX-512 form. Every path gives the same bits as the reference: the choice changes
 // speed only. The deliverables take fastest_path(), decided once per process from what the CPU
-// and the operating system support; the tests and benchmarks call every path this machine
-// runs, through the cores' own path argument.
+// and the operating system support; the tests and benchmarks call every path this machine runs,
+// through the cores' own path argument.
 //
 // A fast form is written once over the vocabulary of frame/vector.h and compiled for each
 // instruction set by frame/vector_paths.h; a core holds its forms in a table (Forms), one entry
@@ -14,9 +14,10 @@
 //
 // No instruction set beyond the build's baseline is enabled for a whole file: a function of an
 // AVX2 path carries KERNELS_TARGET_AVX2 (or lies between KERNELS_BEGIN_AVX2 and
-// KERNELS_END_AVX2) and is called only when runs(Path::avx2) holds. No
-// path uses fused multiply-add (the build forbids contraction, and the AVX2 target does not
-// include FMA), so the scan of the deliverables' machine code finds none.
+// KERNELS_END_AVX2) and is called only when runs(Path::avx2) holds, and likewise for AVX-512.
+// No path uses fused multiply-add (the build forbids contraction, the AVX2 target does not
+// include FMA, and no form calls the fused forms AVX-512 has), so the scan of the deliverables'
+// machine code finds none.
 //
 // Header-only, so that every build (CMake, build_kernels, the Octave package) compiles it into
 // each deliverable without a source of its own.
@@ -61,6 +62,30 @@
 #else
 #define KERNELS_BEGIN_AVX2
 #define KERNELS_END_AVX2
+#endif
+
+// The same for the AVX-512 path: the foundation with the doubleword/quadword and vector-length
+// extensions, which let the compiler use the mask registers and all 32 vector registers at
+// every width.
+#if KERNELS_X86 && (defined(__GNUC__) || defined(__clang__))
+#define KERNELS_TARGET_AVX512 __attribute__((target("avx2,avx512f,avx512dq,avx512vl")))
+#else
+#define KERNELS_TARGET_AVX512
+#endif
+
+#if KERNELS_X86 && defined(__clang__)
+// clang-format off
+#define KERNELS_BEGIN_AVX512 \
+  _Pragma("clang attribute push(__attribute__((target(\"avx2,avx512f,avx512dq,avx512vl\"))), apply_to = function)")
+// clang-format on
+#define KERNELS_END_AVX512 _Pragma("clang attribute pop")
+#elif KERNELS_X86 && defined(__GNUC__)
+#define KERNELS_BEGIN_AVX512 \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,avx512f,avx512dq,avx512vl\")")
+#define KERNELS_END_AVX512 _Pragma("GCC pop_options")
+#else
+#define KERNELS_BEGIN_AVX512
+#define KERNELS_END_AVX512
 #endif
 
 namespace frame {
@@ -112,10 +137,31 @@ inline bool cpu_has_avx2() {
   cpuid(7, 0, r);
   return (r[1] & (1u << 5)) != 0;
 }
+
+// AVX-512 as the AVX-512 path uses it needs AVX2, the foundation, doubleword/quadword and
+// vector-length instructions (leaf 7, EBX bits 16, 17 and 31), and the opmask, upper ZMM0-15
+// and ZMM16-31 state saved by the operating system (XCR0 bits 5, 6 and 7) beside the SSE and
+// AVX state.
+inline bool cpu_has_avx512() {
+  if (!cpu_has_avx2()) {
+    return false;
+  }
+  const std::uint64_t sse_avx_and_zmm = 0x6 | 0xE0;
+  if ((saved_state() & sse_avx_and_zmm) != sse_avx_and_zmm) {
+    return false;
+  }
+  std::uint32_t r[4];
+  cpuid(7, 0, r);
+  const std::uint32_t f_dq_vl = (1u << 16) | (1u << 17) | (1u << 31);
+  return (r[1] & f_dq_vl) == f_dq_vl;
+}
 #endif
 
 inline Path detect_fastest_path() {
 #if KERNELS_X86
+  if (cpu_has_avx512()) {
+    return Path::avx512;
+  }
   if (cpu_has_avx2()) {
     return Path::avx2;
   }
@@ -131,8 +177,17 @@ inline Path fastest_path() {
   return path;
 }
 
-// Whether this process can run `path`.
-inline bool runs(Path path) { return path != Path::avx2 || fastest_path() == Path::avx2; }
+// Whether this process can run `path`: the AVX-512 path needs what the AVX2 one needs.
+inline bool runs(Path path) {
+  switch (path) {
+    case Path::avx2:
+      return fastest_path() == Path::avx2 || fastest_path() == Path::avx512;
+    case Path::avx512:
+      return fastest_path() == Path::avx512;
+    default:
+      return true;
+  }
+}
 
 // The forms of one core, one per path in the order of kPaths, each a function of the same
 // type: a core keeps them in one constant table and calls forms[path](...). A path without a
@@ -140,7 +195,8 @@ inline bool runs(Path path) { return path != Path::avx2 || fastest_path() == Pat
 template <class Form>
 class Forms {
  public:
-  constexpr Forms(Form reference, Form baseline, Form avx2) : forms_{reference, baseline, avx2} {}
+  constexpr Forms(Form reference, Form baseline, Form avx2, Form avx512)
+      : forms_{reference, baseline, avx2, avx512} {}
 
   constexpr Form operator[](Path path) const { return forms_[static_cast<int>(path)]; }
 

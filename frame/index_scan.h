@@ -87,6 +87,8 @@ inline IndexScan scan_indices(Path path, const double* values, Index count, Inde
       detail::scan_indices_plain,
       detail::baseline::scan_indices_wide<detail::baseline::Registers>,
       detail::avx2::scan_indices_wide<detail::avx2::Registers>,
+      // avx512: AVX2's form
+      detail::avx2::scan_indices_wide<detail::avx2::Registers>,
   };
   return kForms[path](values, count, stride, shift, b);
 }

@@ -1,7 +1,7 @@
 // The vector layer: one vocabulary of operations over a register of doubles, one header per
 // instruction set (frame/vector_scalar.h, frame/vector_sse2.h, frame/vector_avx2.h,
-// frame/vector_neon.h), so that a fast form is written once, as a template over the vocabulary
-// V, and compiled for every instruction set by frame/vector_paths.h.
+// frame/vector_avx512.h, frame/vector_neon.h), so that a fast form is written once, as a
+// template over the vocabulary V, and compiled for every instruction set by frame/vector_paths.h.
 //
 // Every operation rounds each lane on its own, exactly as the same operation on one double
 // does; none fuses, reorders or reassociates, so a form's lanes give the bits of the plain loop
@@ -65,6 +65,7 @@
 #endif
 #if KERNELS_X86
 #include "frame/vector_avx2.h"
+#include "frame/vector_avx512.h"
 #endif
 #if KERNELS_NEON
 #include "frame/vector_neon.h"

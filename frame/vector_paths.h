@@ -2,11 +2,13 @@
 //   #define KERNELS_VECTOR_FORMS "folder/some_forms.h"
 // inside the namespace of the source's forms, it includes frame/vector_pairs.h and that header
 // once into a namespace of each path, with Registers the vocabulary (frame/vector.h) of the path's
-// registers: baseline (SSE2 or NEON, plain doubles where the build has neither) and avx2 (compiled
+// registers: baseline (SSE2 or NEON, plain doubles where the build has neither), avx2 (compiled
 // for AVX2 between KERNELS_BEGIN_AVX2 and KERNELS_END_AVX2, so that no helper passes the path's
-// registers to another without the path's target). Off x86, avx2 names baseline. A core's table
-// of forms (frame::Forms) then names baseline::form<baseline::Registers> and
-// avx2::form<avx2::Registers>.
+// registers to another without the path's target) and avx512 (likewise, for AVX-512). Off x86,
+// avx2 and avx512 name baseline. A core's table of forms (frame::Forms) then names
+// baseline::form<baseline::Registers>, avx2::form<avx2::Registers> and
+// avx512::form<avx512::Registers>, or, for a form that does not pay or does not fit 8 lanes,
+// the AVX2 one on the avx512 path.
 //
 // Adding an instruction set: its vocabulary header, a namespace here, and its entry in each
 // table. The one vector set that every target of a processor has (as NEON on aarch64) needs its
@@ -42,8 +44,17 @@ using Registers = frame::Avx2;
 #include KERNELS_VECTOR_FORMS
 }  // namespace avx2
 KERNELS_END_AVX2
+
+KERNELS_BEGIN_AVX512
+namespace avx512 {
+using Registers = frame::Avx512;
+#include "frame/vector_pairs.h"
+#include KERNELS_VECTOR_FORMS
+}  // namespace avx512
+KERNELS_END_AVX512
 #else
 namespace avx2 = baseline;
+namespace avx512 = baseline;
 #endif
 
 #undef KERNELS_VECTOR_FORMS

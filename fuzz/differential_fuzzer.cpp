@@ -180,11 +180,11 @@ void compare_paths(const char* kernel, const std::vector<OctaveArgument>& argume
 // --- The cores -----------------------------------------------------------------------------
 
 // Item counts around the rank-one sums' chunks (at least 16, at most 256 items, fewer for
-// larger M) and their multiples.
-const std::vector<Index> kChunkBorders = {16, 32, 64, 81, 128, 163, 204, 256, 257, 512};
+// larger M, whose rows are padded to four or, on the AVX-512 path, eight) and their multiples.
+const std::vector<Index> kChunkBorders = {16, 32, 64, 78, 81, 128, 157, 163, 204, 256, 257, 512};
 
-// The data matrix of the pair and triplet kernels: M rows (every tail of a tile of four rows
-// and of eight columns, and a few larger), N columns.
+// The data matrix of the pair and triplet kernels: M rows (every tail of a tile of four or
+// eight rows and of eight or sixteen columns, and a few larger), N columns.
 struct Data {
   Index M;
   Index N;

@@ -49,6 +49,7 @@ double add_loss_terms(frame::Path path, const double* margins, frame::Index coun
       detail::add_terms_plain<kWeights, kSlopes>,
       detail::baseline::add_terms_wide<detail::baseline::Registers, kWeights, kSlopes>,
       detail::avx2::add_terms_wide<detail::avx2::Registers, kWeights, kSlopes>,
+      detail::avx512::add_terms_wide<detail::avx512::Registers, kWeights, kSlopes>,
   };
   return kForms[path](margins, count, total, weights, slopes);
 }

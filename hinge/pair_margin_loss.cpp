@@ -54,6 +54,7 @@ double pair_margin_loss(frame::Path path, const double* X, frame::Index M, frame
       pair_margin_loss_reference,
       pair_margin_loss_blocks<frame::Path::baseline>,
       pair_margin_loss_blocks<frame::Path::avx2>,
+      pair_margin_loss_blocks<frame::Path::avx512>,
   };
   return kForms[path](X, M, N, P, K, T);
 }

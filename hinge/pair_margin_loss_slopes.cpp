@@ -135,6 +135,7 @@ GroupedLoss pair_margin_loss_slopes(frame::Path path, const double* X, frame::In
       pass_reference,
       pass_in_blocks<frame::Path::baseline>,
       pass_in_blocks<frame::Path::avx2>,
+      pass_in_blocks<frame::Path::avx512>,
   };
   Pass pass(X, M, N, P, K, T, G, c, k, W, S);
   return kForms[path](pass);

@@ -98,6 +98,8 @@ void k_lowest(frame::Path path, const double* A, Index M, Index N, Index k, doub
       k_lowest_reference,
       baseline::k_lowest_blocks<baseline::Registers>,
       avx2::k_lowest_blocks<avx2::Registers>,
+      // avx512: AVX2's form
+      avx2::k_lowest_blocks<avx2::Registers>,
   };
   if (k == 0) {
     return;  // 0 x N outputs: no slot to fill or read

@@ -88,6 +88,8 @@ void overshoot(frame::Path path, const double* A, Index MA, Index NA, const doub
       overshoot_plain<kAnchorwise>,
       baseline::overshoot_groups<baseline::Registers, kAnchorwise>,
       avx2::overshoot_groups<avx2::Registers, kAnchorwise>,
+      // avx512: AVX2's form
+      avx2::overshoot_groups<avx2::Registers, kAnchorwise>,
   };
   kForms[path](A, MA, NA, B, MB, R, L, totals);
 }

@@ -28,8 +28,10 @@ lower() { tr '[:upper:]' '[:lower:]'; }
 allowed_dlls=$(printf '%s\n' KERNEL32.dll msvcrt.dll "${host_dlls[@]}" | lower | sort -u)
 
 # The mnemonics of the fused forms in objdump's output: x86's vfmadd231sd, vfnmsub132pd,
-# vfmaddsubpd and the like (FMA3, FMA4, AVX-512, v4fmaddps); 64-bit Arm's fmadd, fmsub, fnmadd, fnmsub, fmla, fmls (vector and by
-# element) and the scalable vector forms fmad, fmsb, fnmad, fnmsb, fnmla, fnmls.
+# vfmaddsubpd and the like (FMA3, FMA4, AVX-512, v4fmaddps; an EVEX form keeps its mnemonic,
+# its opmask, zeroing, broadcast and rounding standing among the operands); 64-bit Arm's fmadd,
+# fmsub, fnmadd, fnmsub, fmla, fmls (vector and by element) and the scalable vector forms fmad,
+# fmsb, fnmad, fnmsb, fnmla, fnmls. tests/support/fma_probe*.cpp hold one of each.
 fused_x86='v4?f[cn]?m(add|sub)'
 fused_arm='fn?m(add|sub|ad|sb|la|ls)[[:space:]]'
 

@@ -1,7 +1,8 @@
 // Every path of the two rank-one sums against the reference path, bit for bit, on generated
-// inputs: every row count through two wide tiles and an odd tail, item counts around the chunk
-// borders, repeated and aliased indices, weights of 0, -0, NaN and infinity, data with NaN,
-// infinities, -0, subnormals and magnitudes that expose the order of summation.
+// inputs: every row count through two wide tiles and an odd tail (tiles of four and of eight
+// rows), item counts around each path's chunk borders, repeated and aliased indices, weights of 0,
+// -0, NaN and infinity, data with NaN, infinities, -0, subnormals and magnitudes that expose the
+// order of summation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,12 +50,15 @@ struct Kernel {
   void (*core)(frame::Path, const double*, Index, const double*, Index, const double*, double*,
                double*);
   Index (*scratch)(frame::Path, Index, Index);
+  Index (*chunk)(frame::Path, Index, Index);  // items per chunk of a fast path
 };
 
 const Kernel kKernels[] = {
     {"triplet_rank1_sum", 3, false, assembly::triplet_rank1_sum,
-     assembly::triplet_rank1_sum_scratch},
-    {"link_rank1_sum", 2, true, assembly::link_rank1_sum, assembly::link_rank1_sum_scratch},
+     assembly::triplet_rank1_sum_scratch,
+     assembly::rank1_upper::path_chunk_items<assembly::rank1_upper::TripletTerm>},
+    {"link_rank1_sum", 2, true, assembly::link_rank1_sum, assembly::link_rank1_sum_scratch,
+     assembly::rank1_upper::path_chunk_items<assembly::rank1_upper::PairTerm>},
 };
 
 struct Inputs {
@@ -222,26 +226,27 @@ std::string hex(double x) {
   return ::testing::AssertionSuccess();
 }
 
-// Items per full chunk at M rows: the counts around its multiples cross chunk borders.
-Index chunk_of(const Kernel& kernel, Index M) {
-  return assembly::rank1_upper::chunk_items(std::max<Index>(M, 1), kernel.per_item - 1,
-                                            Index{1} << 40);
+// Items per full chunk of `path` at M rows: the counts around its multiples cross chunk
+// borders.
+Index chunk_of(const Kernel& kernel, frame::Path path, Index M) {
+  return kernel.chunk(path, std::max<Index>(M, 1), Index{1} << 40);
 }
 
 TEST(RankOneSumPaths, MatchTheReferenceAtEveryRowCountAndChunkBorder) {
   Generator generate(20240611);
+  // Every tail of a tile of four or eight rows up to two wide tiles of each, and beyond.
   std::vector<Index> row_counts;
-  for (Index M = 0; M <= 21; ++M) {
+  for (Index M = 0; M <= 33; ++M) {
     row_counts.push_back(M);
   }
-  row_counts.insert(row_counts.end(), {31, 37, 64});
+  row_counts.insert(row_counts.end(), {37, 40, 47, 49, 64});
   for (const Kernel& kernel : kKernels) {
     for (const Index M : row_counts) {
-      const Index L = chunk_of(kernel, M);
-      for (const Index count : {Index{0}, Index{1}, Index{3}, L - 1, L, L + 1, 2 * L + 3}) {
-        const Inputs in = generate.inputs(kernel, M, count, 0.0, kInvalidNaN, count % 2 == 0);
-        const std::vector<double> expected = run(kernel, frame::Path::reference, in);
-        for (const frame::Path path : test_paths::fast_paths()) {
+      for (const frame::Path path : test_paths::fast_paths()) {
+        const Index L = chunk_of(kernel, path, M);
+        for (const Index count : {Index{0}, Index{1}, Index{3}, L - 1, L, L + 1, 2 * L + 3}) {
+          const Inputs in = generate.inputs(kernel, M, count, 0.0, kInvalidNaN, count % 2 == 0);
+          const std::vector<double> expected = run(kernel, frame::Path::reference, in);
           const std::vector<double> S = run(kernel, path, in);
           EXPECT_TRUE(same_entries(expected, S, false))
               << kernel.name << ", " << frame::path_name(path) << ", M = " << M

@@ -47,6 +47,9 @@ TEST(VectorLayer, EveryVocabularyComputesAsOneDoubleDoes) {
   if (frame::runs(frame::Path::avx2)) {
     EXPECT_EQ(avx2::vocabulary_faults<avx2::Registers>(), std::vector<std::string>{});
   }
+  if (frame::runs(frame::Path::avx512)) {
+    EXPECT_EQ(avx512::vocabulary_faults<avx512::Registers>(), std::vector<std::string>{});
+  }
 }
 
 // The baseline path holds the vector registers that every target of the processor has: a
