@@ -15,9 +15,21 @@ void body(frame::Call& call) {
   const frame::Matrix I = call.doubles(2, "bin indices");
   call.require_elements(I, n);
   const frame::Index B = call.whole_scalar(3, "bin count", 0, frame::kMaxElements);
-  call.require_indices(I, n, B, frame::IndexForm::one_based);
-  double* totals = call.create_output(0, B, 1);
-  selection::bin_totals(V.data, I.data, n, totals);
+  // The indices are checked as they are summed, into the output created first; a failed call
+  // raises what checking them first raises. When no output can be created, an index outside
+  // the bins is still the error, found by the check on its own.
+  double* totals = nullptr;
+  try {
+    totals = call.create_output(0, B, 1);
+  } catch (...) {
+    call.require_indices(I, n, B, frame::IndexForm::one_based);
+    throw;
+  }
+  const frame::Index stop =
+      selection::bin_totals_checked(V.data, I.data, n, frame::truncation_bounds(1, B), totals);
+  if (stop < n) {
+    call.reject_index(I, stop, B);  // the host releases the output with the error
+  }
 }
 
 }  // namespace
