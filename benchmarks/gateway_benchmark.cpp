@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <numeric>
 #include <random>
 #include <string>
@@ -66,7 +67,8 @@ struct Call {
 };
 
 // Times `outputs` outputs of whole calls of `kernel`, one of `calls` in turn.
-void time_calls(benchmark::State& state, const char* kernel, std::vector<Call> calls, int outputs) {
+void time_calls(benchmark::State& state, const char* kernel, std::vector<Call>& calls,
+                int outputs) {
   const test_host::Deliverable deliverable(KERNELS_TEST_HOST_DIR, kernel);
   const test_host::Deliverable::Entry entry = deliverable.entry();
   std::vector<mxArray*> plhs(static_cast<std::size_t>(outputs));
@@ -93,7 +95,18 @@ void per_unit(benchmark::State& state, double units) {
 // ---------------------------------------------------------------------------------------------
 // bin_totals. Arguments: value count n, bin count B.
 
-std::vector<Call> bin_calls(Index n, Index B) {
+// The inputs of one size, made once for the whole run and shared by its two rows.
+template <class Make>
+std::vector<Call>& cached(const std::vector<Index>& key, Make make) {
+  static std::map<std::vector<Index>, std::vector<Call>> cache;
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    found = cache.emplace(key, make()).first;
+  }
+  return found->second;
+}
+
+std::vector<Call> make_bin_calls(Index n, Index B) {
   std::mt19937_64 random(static_cast<std::uint64_t>(n + B));
   std::vector<Call> calls(kInputs);
   for (Call& call : calls) {
@@ -104,6 +117,10 @@ std::vector<Call> bin_calls(Index n, Index B) {
   return calls;
 }
 
+std::vector<Call>& bin_calls(Index n, Index B) {
+  return cached({0, n, B}, [=] { return make_bin_calls(n, B); });
+}
+
 void BM_BinTotalsCall(benchmark::State& state) {
   time_calls(state, "bin_totals", bin_calls(state.range(0), state.range(1)), 1);
   per_unit(state, static_cast<double>(state.range(0)));
@@ -111,7 +128,7 @@ void BM_BinTotalsCall(benchmark::State& state) {
 
 void BM_BinTotalsPlain(benchmark::State& state) {
   const Index n = state.range(0);
-  const std::vector<Call> calls = bin_calls(n, state.range(1));
+  const std::vector<Call>& calls = bin_calls(n, state.range(1));
   std::vector<double> totals(static_cast<std::size_t>(state.range(1)));
   std::size_t turn = 0;
   for (auto _ : state) {
@@ -129,11 +146,13 @@ void BM_BinTotalsPlain(benchmark::State& state) {
 
 Index pairs_for(Index M) { return M <= 10 ? 1000000 : 200000; }
 
-std::vector<Call> pair_calls(Index M, Index N, bool grouped) {
+// One input per size, as in distance_benchmark: a data matrix of up to 160 MB, and pairs too
+// many for a branch predictor to learn.
+std::vector<Call> make_pair_calls(Index M, Index N, bool grouped) {
   const Index K = pairs_for(M);
   std::mt19937_64 random(static_cast<std::uint64_t>(M * 1000003 + N));
   std::uniform_real_distribution<double> spread(0.5, 1.5);
-  std::vector<Call> calls(kInputs);
+  std::vector<Call> calls(1);
   for (Call& call : calls) {
     call.add(test_host::doubles(static_cast<std::size_t>(M), static_cast<std::size_t>(N),
                                 normal(random, M * N)));
@@ -153,6 +172,10 @@ std::vector<Call> pair_calls(Index M, Index N, bool grouped) {
   return calls;
 }
 
+std::vector<Call>& pair_calls(Index M, Index N, bool grouped) {
+  return cached({1, M, N, grouped ? 1 : 0}, [=] { return make_pair_calls(M, N, grouped); });
+}
+
 void BM_PairSqnormsCall(benchmark::State& state) {
   time_calls(state, "pair_sqnorms", pair_calls(state.range(0), state.range(1), false), 1);
   per_unit(state, static_cast<double>(pairs_for(state.range(0))));
@@ -162,7 +185,7 @@ void BM_PairSqnormsPlain(benchmark::State& state) {
   const Index M = state.range(0);
   const Index N = state.range(1);
   const Index K = pairs_for(M);
-  const std::vector<Call> calls = pair_calls(M, N, false);
+  const std::vector<Call>& calls = pair_calls(M, N, false);
   std::vector<double> D(static_cast<std::size_t>(K));
   std::size_t turn = 0;
   for (auto _ : state) {
@@ -184,7 +207,7 @@ void BM_PairMarginLossSlopesPlain(benchmark::State& state) {
   const Index M = state.range(0);
   const Index N = state.range(1);
   const Index K = pairs_for(M);
-  const std::vector<Call> calls = pair_calls(M, N, true);
+  const std::vector<Call>& calls = pair_calls(M, N, true);
   std::vector<double> W(static_cast<std::size_t>(3 * K));
   std::vector<double> S(static_cast<std::size_t>(3 * K));
   std::size_t turn = 0;
@@ -206,7 +229,7 @@ void BM_PairMarginLossSlopesPlain(benchmark::State& state) {
 // metric, step offset T, lambda 1 (about half the steps update the metric). Arguments: d, T.
 
 #if KERNELS_GATEWAY_BENCHMARK_BLAS
-std::vector<Call> update_calls(Index d, Index T) {
+std::vector<Call> make_update_calls(Index d, Index T) {
   const Index N = 1000;
   std::mt19937_64 random(static_cast<std::uint64_t>(d * 7919 + T));
   std::vector<Call> calls(kInputs);
@@ -232,6 +255,10 @@ std::vector<Call> update_calls(Index d, Index T) {
   return calls;
 }
 
+std::vector<Call>& update_calls(Index d, Index T) {
+  return cached({2, d, T}, [=] { return make_update_calls(d, T); });
+}
+
 void BM_MetricTripletUpdateCall(benchmark::State& state) {
   time_calls(state, "metric_triplet_update", update_calls(state.range(0), state.range(1)), 1);
   per_unit(state, static_cast<double>(state.range(1)));
@@ -240,7 +267,7 @@ void BM_MetricTripletUpdateCall(benchmark::State& state) {
 void BM_MetricTripletUpdatePlain(benchmark::State& state) {
   const Index d = state.range(0);
   const Index T = state.range(1);
-  const std::vector<Call> calls = update_calls(d, T);
+  const std::vector<Call>& calls = update_calls(d, T);
   std::vector<double> work(static_cast<std::size_t>(update::workspace_size(d)));
   std::vector<double> result(static_cast<std::size_t>(d * d));
   std::size_t turn = 0;

@@ -16,15 +16,9 @@ void body(frame::Call& call) {
   call.require_elements(I, n);
   const frame::Index B = call.whole_scalar(3, "bin count", 0, frame::kMaxElements);
   // The indices are checked as they are summed, into the output created first; a failed call
-  // raises what checking them first raises. When no output can be created, an index outside
-  // the bins is still the error, found by the check on its own.
-  double* totals = nullptr;
-  try {
-    totals = call.create_output(0, B, 1);
-  } catch (...) {
-    call.require_indices(I, n, B, frame::IndexForm::one_based);
-    throw;
-  }
+  // raises what checking them first raises.
+  double* totals =
+      call.create_output_before_indices(0, B, 1, I, n, B, frame::IndexForm::one_based);
   const frame::Index stop =
       selection::bin_totals_checked(V.data, I.data, n, frame::truncation_bounds(1, B), totals);
   if (stop < n) {
