@@ -232,8 +232,7 @@ void Call::require_indices(const Matrix& m, Index first, Index count, Index limi
   }
   const IndexRange r = index_range(form, limit);
   // One pass of comparisons; only a failed one looks for the first offending value.
-  if (scan_indices(fastest_path(), m.data + first, count, 1, r.shift,
-                   truncation_bounds(r.lo, r.hi))
+  if (scan_indices(fastest_path(), m.data + first, count, 1, r.shift, truncation_bounds(r.lo, r.hi))
           .within) {
     return;
   }
@@ -370,9 +369,8 @@ double* Call::create_output(int slot, Index rows, Index cols) {
   return mxGetPr(array);
 }
 
-double* Call::create_output_before_indices(int slot, Index rows, Index cols,
-                                           const Matrix& indices, Index count, Index limit,
-                                           IndexForm form) {
+double* Call::create_output_before_indices(int slot, Index rows, Index cols, const Matrix& indices,
+                                           Index count, Index limit, IndexForm form) {
   try {
     return create_output(slot, rows, cols);
   } catch (...) {
