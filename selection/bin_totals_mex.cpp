@@ -17,8 +17,7 @@ void body(frame::Call& call) {
   const frame::Index B = call.whole_scalar(3, "bin count", 0, frame::kMaxElements);
   // The indices are checked as they are summed, into the output created first; a failed call
   // raises what checking them first raises.
-  double* totals =
-      call.create_output_before_indices(0, B, 1, I, n, B, frame::IndexForm::one_based);
+  double* totals = call.create_output_before_indices(0, B, 1, I, n, B, frame::IndexForm::one_based);
   const frame::Index stop =
       selection::bin_totals_checked(V.data, I.data, n, frame::truncation_bounds(1, B), totals);
   if (stop < n) {
