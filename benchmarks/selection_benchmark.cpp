@@ -173,8 +173,8 @@ void BM_BinTotalsChecked(benchmark::State& state) {
     const Input& in = inputs[turn];
     std::fill(totals.begin(), totals.end(), 0.0);
     if (kWhileSumming) {
-      if (selection::bin_totals_checked(in.values.data(), in.bins.data(), n, bounds,
-                                        totals.data()) < n) {
+      if (selection::bin_totals_checked(in.values.data(), in.bins.data(), n, bins, totals.data()) <
+          n) {
         state.SkipWithError("invalid index");
         break;
       }

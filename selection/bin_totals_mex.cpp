@@ -18,8 +18,7 @@ void body(frame::Call& call) {
   // The indices are checked as they are summed, into the output created first; a failed call
   // raises what checking them first raises.
   double* totals = call.create_output_before_indices(0, B, 1, I, n, B, frame::IndexForm::one_based);
-  const frame::Index stop =
-      selection::bin_totals_checked(V.data, I.data, n, frame::truncation_bounds(1, B), totals);
+  const frame::Index stop = selection::bin_totals_checked(V.data, I.data, n, B, totals);
   if (stop < n) {
     call.reject_index(I, stop, B);  // the host releases the output with the error
   }

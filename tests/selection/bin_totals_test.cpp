@@ -39,8 +39,8 @@ TEST(BinTotals, CheckedFormSumsAsThePlainLoopAndStopsAtTheFirstIndexOutside) {
   std::mt19937_64 random(5);
   std::uniform_int_distribution<int> bin(1, 3);
   std::uniform_int_distribution<int> exponent(-30, 30);
-  const frame::IndexBounds three = frame::truncation_bounds(1, 3);
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double kInf = std::numeric_limits<double>::infinity();
   for (std::size_t n : {0, 1, 3, 4, 5, 8, 9, 11, 1001}) {
     std::vector<double> values(n);
     std::vector<double> bins(n);
@@ -50,21 +50,21 @@ TEST(BinTotals, CheckedFormSumsAsThePlainLoopAndStopsAtTheFirstIndexOutside) {
     }
     std::vector<double> totals(3, 0.0);
     EXPECT_EQ(selection::bin_totals_checked(values.data(), bins.data(),
-                                            static_cast<frame::Index>(n), three, totals.data()),
+                                            static_cast<frame::Index>(n), 3, totals.data()),
               static_cast<frame::Index>(n));
     EXPECT_EQ(bits(totals), bits(binned(values, bins, 3))) << n << " values";
     for (std::size_t at = 0; at < n && at < 12; ++at) {
-      for (double outside : {0.0, 0.99, 4.0, -1.0, kNaN}) {
+      for (double outside :
+           {0.0, 0.99, 4.0, -1.0, kNaN, kInf, -kInf, 1e300, 0x1p62, 0x1p63, -0x1p63}) {
         std::vector<double> spoilt = bins;
         spoilt[at] = outside;
         if (at + 2 < n) {
           spoilt[at + 2] = outside;  // a second one after it changes nothing
         }
         std::vector<double> partial(3, 0.0);
-        EXPECT_EQ(
-            selection::bin_totals_checked(values.data(), spoilt.data(),
-                                          static_cast<frame::Index>(n), three, partial.data()),
-            static_cast<frame::Index>(at))
+        EXPECT_EQ(selection::bin_totals_checked(values.data(), spoilt.data(),
+                                                static_cast<frame::Index>(n), 3, partial.data()),
+                  static_cast<frame::Index>(at))
             << n << " values, " << outside << " at " << at;
         const std::vector<double> before(values.begin(), values.begin() + at);
         EXPECT_EQ(bits(partial),
