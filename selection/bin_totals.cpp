@@ -37,7 +37,7 @@ frame::Index bin_totals_checked(const double* values, const double* bins, frame:
                                 frame::Index B, double* totals) {
   // Four indices checked with one branch, then their four additions in value order (some of
   // them may fall into one bin); the last few, and a group with an index outside, one by one.
-  // Groups of two or eight, and positions converted a block ahead, measured slower.
+  // Groups of eight, and positions converted a block ahead, measured slower.
   const auto count = static_cast<std::uint64_t>(B);
   frame::Index i = 0;
   for (; i + 4 <= n; i += 4) {
