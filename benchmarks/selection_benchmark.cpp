@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/dispatch.h"
+#include "frame/index_scan.h"
 #include "selection/bin_totals.h"
 #include "selection/k_lowest.h"
 #include "selection/overshoot.h"
@@ -150,6 +151,50 @@ void BM_BinTotals(benchmark::State& state) {
   report(state, static_cast<double>(n));
 }
 
+// The two orders a call can take, each with its check of the bin indices: one pass of the
+// check on the fastest path before the plain loop, or the check made as each index is read.
+// Arguments as for BM_BinTotals.
+template <bool kWhileSumming>
+void BM_BinTotalsChecked(benchmark::State& state) {
+  const Index n = state.range(0);
+  const Index bins = state.range(1);
+  std::mt19937_64 random(13);
+  struct Input {
+    std::vector<double> values, bins;
+  };
+  std::vector<Input> inputs;
+  for (int i = 0; i < kInputs; ++i) {
+    inputs.push_back({normal(random, n), whole(random, n, static_cast<int>(bins))});
+  }
+  const frame::IndexBounds bounds = frame::truncation_bounds(1, bins);
+  std::vector<double> totals(static_cast<std::size_t>(bins));
+  int turn = 0;
+  for (auto _ : state) {
+    const Input& in = inputs[turn];
+    std::fill(totals.begin(), totals.end(), 0.0);
+    if (kWhileSumming) {
+      if (selection::bin_totals_checked(in.values.data(), in.bins.data(), n, bins, totals.data()) <
+          n) {
+        state.SkipWithError("invalid index");
+        break;
+      }
+    } else {
+      if (!frame::scan_indices(frame::fastest_path(), in.bins.data(), n, 1, 0.0, bounds).within) {
+        state.SkipWithError("invalid index");
+        break;
+      }
+      selection::bin_totals(in.values.data(), in.bins.data(), n, totals.data());
+    }
+    benchmark::DoNotOptimize(totals.data());
+    turn = (turn + 1) % kInputs;
+  }
+  report(state, static_cast<double>(n));
+}
+
+void BM_BinTotalsCheckedFirst(benchmark::State& state) { BM_BinTotalsChecked<false>(state); }
+
+void BM_BinTotalsCheckedWhileSumming(benchmark::State& state) { BM_BinTotalsChecked<true>(state); }
+
 #define SELECT_BENCHMARK_PATHS(function, arguments)                                 \
   BENCHMARK_CAPTURE(function, reference, Path::reference) arguments->UseRealTime(); \
   BENCHMARK_CAPTURE(function, baseline, Path::baseline) arguments->UseRealTime();   \
@@ -173,5 +218,10 @@ SELECT_BENCHMARK_PATHS(BM_OvershootColumnwise, ->Args({100, 3, 20, 1000}));
 SELECT_BENCHMARK_PATHS(BM_OvershootAnchorwise, ->Args({100, 3, 20, 1000}));
 
 BENCHMARK(BM_BinTotals)->Args({1000000, 10})->Args({1000000, 1000})->UseRealTime();
+BENCHMARK(BM_BinTotalsCheckedFirst)->Args({1000000, 10})->Args({1000000, 1000})->UseRealTime();
+BENCHMARK(BM_BinTotalsCheckedWhileSumming)
+    ->Args({1000000, 10})
+    ->Args({1000000, 1000})
+    ->UseRealTime();
 
 }  // namespace

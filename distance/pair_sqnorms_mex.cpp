@@ -8,10 +8,20 @@ constexpr frame::Kernel kKernel{"pair_sqnorms", 2, "Exactly Two input arguments 
 
 void body(frame::Call& call) {
   const frame::Matrix X = call.doubles(1, "data matrix");
-  const frame::Matrix P = call.pair_matrix(2, X.cols, frame::IndexForm::one_based);
+  const frame::Matrix P = call.sized_pair_matrix(2);
   const frame::Index K = P.cols;
-  double* D = call.create_output(0, K, 1);
-  distance::pair_sqnorms(frame::fastest_path(), X.data, X.rows, X.cols, P.data, K, D);
+  constexpr frame::IndexForm kForm = frame::IndexForm::one_based;
+  double* D = call.create_output_before_indices(0, K, 1, P, 2 * K, X.cols, kForm);
+  // Block by block, each block's indices checked just before the core reads them, while they
+  // are in the cache: the pair matrix is read from memory once. A failed call raises what
+  // checking all of them first raises (the blocks before passed) and returns no output.
+  constexpr frame::Index kBlock = 4096;  // pairs: 64 KiB of indices
+  const frame::Path path = frame::fastest_path();
+  for (frame::Index first = 0; first < K; first += kBlock) {
+    const frame::Index count = K - first < kBlock ? K - first : kBlock;
+    call.require_indices(P, 2 * first, 2 * count, X.cols, kForm);
+    distance::pair_sqnorms(path, X.data, X.rows, X.cols, P.data + 2 * first, count, D + first);
+  }
 }
 
 }  // namespace

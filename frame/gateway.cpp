@@ -272,13 +272,21 @@ Index Call::counted_values(const Matrix& m, CountedBy by) {
 }
 
 void Call::require_indices(const Matrix& m, Index count, Index limit, IndexForm form) const {
+  require_indices(m, 0, count, limit, form);
+}
+
+void Call::require_indices(const Matrix& m, Index first, Index count, Index limit,
+                           IndexForm form) const {
+  if (count < 1) {
+    return;  // no value, and perhaps no data to form a pointer from
+  }
   const IndexRange r = index_range(form, limit);
   // One pass of comparisons; only a failed one looks for the first offending value.
-  if (scan_indices(fastest_path(), m.data, count, 1, r.shift, truncation_bounds(r.lo, r.hi))
+  if (scan_indices(fastest_path(), m.data + first, count, 1, r.shift, truncation_bounds(r.lo, r.hi))
           .within) {
     return;
   }
-  for (Index i = 0; i < count; ++i) {
+  for (Index i = first; i < first + count; ++i) {
     if (!truncates_into(m.data[i] - r.shift, r.lo, r.hi)) {
       reject_index(m, i, limit);
     }
@@ -302,6 +310,13 @@ void Call::warn_if_in_rows(const Matrix& m, Index height, const char* reason, co
          static_cast<long long>(height), static_cast<long long>(m.cols), item, item,
          static_cast<long long>(m.cols), static_cast<long long>(m.rows));
   }
+}
+
+Matrix Call::sized_pair_matrix(int position) {
+  const Matrix P = doubles(position, "pair matrix");
+  require_elements(P, product(2, P.cols, P.what));
+  warn_if_in_rows(P, 2, "pairsInRows", "pair");
+  return P;
 }
 
 void Call::require_pair_matrix(const Matrix& m, Index columns, IndexForm form) {
@@ -421,6 +436,16 @@ double* Call::create_output(int slot, Index rows, Index cols) {
     plhs_[slot] = array;
   }
   return mxGetPr(array);
+}
+
+double* Call::create_output_before_indices(int slot, Index rows, Index cols, const Matrix& indices,
+                                           Index count, Index limit, IndexForm form) {
+  try {
+    return create_output(slot, rows, cols);
+  } catch (...) {
+    require_indices(indices, count, limit, form);
+    throw;
+  }
 }
 
 void run(const Kernel& kernel, void (*body)(Call&), int nlhs, mxArray* plhs[], int nrhs,

@@ -117,11 +117,22 @@ class Call {
   // index into 1..limit in the given form.
   void require_indices(const Matrix& m, Index count, Index limit, IndexForm form) const;
 
+  // require_indices() over values first..first+count-1 of `m` (it holds them), for a body that
+  // checks its indices block by block just before its core reads them; an offending value is
+  // named by its place in the whole of `m`.
+  void require_indices(const Matrix& m, Index first, Index count, Index limit,
+                       IndexForm form) const;
+
   // Rejects `m` unless it is a 2 x K pair matrix, K its column count: at least 2K values, each
   // a 1-based column index into 1..columns in the given form. A K x 2 matrix with K other than
   // 2 is read as two pairs of consecutive values, as any array is; the call then warns
   // "<kernel>:pairsInRows", since it plainly holds one pair per row.
   void require_pair_matrix(const Matrix& m, Index columns, IndexForm form);
+
+  // Input `position` read as doubles and sized as a pair matrix (at least 2K values, K its
+  // column count), its indices left to the body's require_indices(); warns as
+  // require_pair_matrix() does.
+  Matrix sized_pair_matrix(int position);
 
   // Rejects `m` unless it is a 3 x T triplet array, T its column count: at least 3T values,
   // each a 1-based column index into 1..columns in the given form. Warns as
@@ -173,6 +184,11 @@ class Call {
   // Records the warning "<kernel>:<reason>" with the formatted message, raised once the body
   // has succeeded. A reason already recorded in this call is not recorded again.
   void warn(const char* reason, const char* format, ...) KERNELS_PRINTF_FORMAT(3, 4);
+  // create_output() for a body that checks `count` values of `indices` (into 1..limit) only
+  // after it, as its core reads them: when the output cannot be created, the indices are
+  // checked first, so that an index outside is the call's error as when the check comes first.
+  double* create_output_before_indices(int slot, Index rows, Index cols, const Matrix& indices,
+                                       Index count, Index limit, IndexForm form);
 
   // Ends the body with the error "<kernel>:<reason>" and the formatted message.
   [[noreturn]] void reject(const char* reason, const char* format, ...) const

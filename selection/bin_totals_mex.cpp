@@ -15,9 +15,13 @@ void body(frame::Call& call) {
   const frame::Matrix I = call.doubles(2, "bin indices");
   call.require_elements(I, n);
   const frame::Index B = call.whole_scalar(3, "bin count", 0, frame::kMaxElements);
-  call.require_indices(I, n, B, frame::IndexForm::one_based);
-  double* totals = call.create_output(0, B, 1);
-  selection::bin_totals(V.data, I.data, n, totals);
+  // The indices are checked as they are summed, into the output created first; a failed call
+  // raises what checking them first raises.
+  double* totals = call.create_output_before_indices(0, B, 1, I, n, B, frame::IndexForm::one_based);
+  const frame::Index stop = selection::bin_totals_checked(V.data, I.data, n, B, totals);
+  if (stop < n) {
+    call.reject_index(I, stop, B);  // the host releases the output with the error
+  }
 }
 
 }  // namespace

@@ -94,9 +94,15 @@ class Deliverable {
 
   CallResult call(int nlhs, const std::vector<const mxArray*>& inputs) const;
 
+  // The deliverable's mexFunction itself, for a program that times whole calls: no snapshot of
+  // the inputs and no record of the arrays it creates (the caller releases what it stores), and
+  // an error raised in it ends the process.
+  using Entry = void (*)(int, mxArray**, int, const mxArray**);
+  Entry entry() const { return entry_; }
+
  private:
   void* handle_;
-  void (*entry_)(int, mxArray**, int, const mxArray**);
+  Entry entry_;
 };
 
 }  // namespace test_host

@@ -23,7 +23,8 @@ frame::Index blas_integer_max();
 bool blas_integer_width_matches();
 
 // The doubles of working storage one pass over a d x d metric needs: the working metric W and
-// the triplet gradient G (d x d each) and four vectors of d (v, y_i, y_v, y_k).
+// the triplet gradient G (d x d each, each placed on a 64-byte boundary within it) and four
+// vectors of d (v, y_i, y_v, y_k).
 frame::Index workspace_size(frame::Index d);
 
 // The inputs of one pass. Everything has been validated by the caller: d >= 1 when steps > 0,

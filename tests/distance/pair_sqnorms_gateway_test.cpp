@@ -88,6 +88,32 @@ TEST_F(PairSqnormsGateway, NamesTheFirstOffendingIndexWhereverItLies) {
   }
 }
 
+// The indices are checked block by block as the distances are computed into the output: an
+// offender at either end of a block, or of the whole matrix, is still the one named, the call
+// returns no output, and where the output cannot be created the index is still the error.
+TEST_F(PairSqnormsGateway, NamesTheFirstOffendingIndexOfAnyBlock) {
+  const std::size_t pairs = 10000;
+  for (std::size_t at : {std::size_t{0}, std::size_t{8191}, std::size_t{8192}, 2 * pairs - 1}) {
+    std::vector<double> values(2 * pairs, 3.0);
+    values[at] = kNaN;
+    if (at + 1 < values.size()) {
+      values.back() = 0.0;
+    }
+    const Array P = doubles(2, pairs, values);
+    const CallResult result = kernel->call(1, {X.get(), P.get()});
+    EXPECT_TRUE(failed_with(result, "pair_sqnorms:indexOutOfRange",
+                            "Input 2 (pair matrix) element " + std::to_string(at + 1) +
+                                " is nan, not an index in 1..3."));
+    ASSERT_EQ(result.outputs.size(), 1u);
+    EXPECT_EQ(result.outputs[0], nullptr);
+  }
+  const Array P = doubles(2, 1000, std::vector<double>(2000, 4.0));
+  test_host::set_storage_limit(1000);  // no room for the 1000 distances
+  EXPECT_TRUE(failed_with(kernel->call(1, {X.get(), P.get()}), "pair_sqnorms:indexOutOfRange",
+                          "Input 2 (pair matrix) element 1 is 4, not an index in 1..3."));
+  test_host::set_storage_limit(std::numeric_limits<std::size_t>::max());
+}
+
 TEST_F(PairSqnormsGateway, RejectsAPairMatrixShorterThanItsPairs) {
   // One row and three columns: three pairs would read six values.
   const Array P = doubles(1, 3, {1, 2, 3});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "tests/support/bits.h"
 #include "tests/support/gateway_testing.h"
@@ -95,6 +96,44 @@ TEST_F(BinTotalsGateway, RejectsBinIndicesOutsideTheBins) {
   const Array zero = test_host::scalar(0);
   EXPECT_TRUE(failed_with(kernel->call(1, {values.get(), bins.get(), zero.get()}),
                           "bin_totals:indexOutOfRange"));
+}
+
+// The indices are checked as they are summed into the output: wherever the first index outside
+// lies (in a group of four or after the last one, first, in the middle, last), and whatever
+// lies after it, the call fails with the message of that index and returns no output.
+TEST_F(BinTotalsGateway, TheFirstIndexOutsideTheBinsIsTheErrorWhereverItLies) {
+  const std::vector<double> nine{1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const Array v = doubles(9, 1, nine);
+  struct Case {
+    std::size_t at;
+    double bad;
+    const char* shown;
+  };
+  for (const Case& c :
+       {Case{0, 0.0, "0"}, Case{3, kNaN, "nan"}, Case{4, 5.0, "5"}, Case{6, -0.5, "-0.5"},
+        Case{8, kInf, "inf"}, Case{8, 4.5e300, "4.5e+300"}}) {
+    std::vector<double> b{1, 2, 3, 4, 4, 3, 2, 1, 1};
+    b[c.at] = c.bad;
+    if (c.at + 1 < b.size()) {
+      b.back() = -7;  // a later one is not the error
+    }
+    const Array bad_bins = doubles(9, 1, b);
+    const CallResult result = kernel->call(1, {v.get(), bad_bins.get(), four.get()});
+    EXPECT_TRUE(failed_with(result, "bin_totals:indexOutOfRange",
+                            "Input 2 (bin indices) element " + std::to_string(c.at + 1) + " is " +
+                                c.shown + ", not an index in 1..4."))
+        << "at " << c.at;
+    ASSERT_EQ(result.outputs.size(), 1u);
+    EXPECT_EQ(result.outputs[0], nullptr);
+  }
+  // An index outside the bins is the error even where the output cannot be created.
+  test_host::set_storage_limit(std::size_t{1} << 20);
+  const Array huge = test_host::scalar(288230376151711744.0);  // 2^58
+  const Array zero_bin = doubles(4, 1, {1, 1, 0, 1});
+  EXPECT_TRUE(
+      failed_with(kernel->call(1, {values.get(), zero_bin.get(), huge.get()}),
+                  kNarrowBuild ? "bin_totals:scalarOutOfRange" : "bin_totals:indexOutOfRange"));
+  test_host::set_storage_limit(std::numeric_limits<std::size_t>::max());
 }
 
 TEST_F(BinTotalsGateway, RejectsArraysShorterThanTheValueCount) {
