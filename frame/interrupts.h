@@ -1,15 +1,18 @@
 // Ctrl-C during a long call: the host's interrupt, asked for between chunks of a core's work.
 //
 // A core splits its loop into chunks of about kChunkWork units of work (a unit is an element
-// visited or a multiply-add: about a millisecond a chunk) and, between two chunks, asks whether
+// visited or a multiply-add: a millisecond or less a chunk on data in the caches, some tens of
+// milliseconds where every unit is a read from memory) and, between two chunks, asks whether
 // the host has an interrupt pending. If it has, the core throws Interrupted; the frame's run()
 // catches it after the gateway has unwound (scratch released), and raises
 // "<kernel>:interrupted" with "Interrupted.", so that the host releases the outputs created in
 // the call, as on every error, and then reports its interrupt as usual. The host's own
 // interrupt state is only read, never changed.
 //
-// The first chunk of a loop runs without a question, so a call shorter than a chunk asks
-// nothing. Chunks change where a loop pauses, never what it computes or in which order.
+// A call whose work stays below a chunk asks nothing. Chunks change where a loop may stop,
+// never what it computes or in which order. The deliverables run the fast paths
+// (frame/dispatch.h), whose loops are all chunked; a reference form that only the tests run
+// may be left whole.
 //
 // No host types: the cores include this.
 #ifndef FRAME_INTERRUPTS_H

@@ -41,15 +41,16 @@ KERNELS_FLATTEN void k_lowest_blocks(const double* A, Index M, Index N, Index k,
     }
     Index row = 0;
     for (; row + kBlock <= M; row += kBlock) {
-      for (unsigned below = rows_below<V>(column + row, slots.v[k - 1]); below != 0;
-           below &= below - 1) {
+      unsigned below = rows_below<V>(column + row, slots.v[k - 1]);
+      if (below != 0) {
+        pacer.spend(kBlock * slots.filled);  // each marked row may move every filled slot
+      }
+      for (; below != 0; below &= below - 1) {
         const Index i = row + lowest_bit(below);
-        pacer.spend(slots.filled);
         offer(slots, column[i], i);
       }
     }
     for (; row < M; ++row) {
-      pacer.spend(slots.filled);
       offer(slots, column[row], row);
     }
   }
