@@ -4,8 +4,12 @@
 #include <cstdint>
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
