@@ -1,5 +1,6 @@
 #include "assembly/link_scaled_sqnorms.h"
 
+#include "frame/interrupts.h"
 #include "frame/simd.h"
 #include "frame/vector.h"
 
@@ -56,10 +57,13 @@ void link_scaled_sqnorms(frame::Path path, const double* X, Index M, Index N, co
       // avx512: AVX2's form
       avx2::scaled_sqnorms_wide<avx2::Registers>,
   };
-  // Without rows every sum is +0.0 and the weights are not read: the plain loop does that.
-  const Index done =
-      M >= 1 ? kForms[path](X, M, I, J, K, weights, s, frame::prefetch_pays(M, N)) : 0;
-  scaled_sqnorms_plain(X, M, I, J, done, K, weights, s, scratch);
+  const bool prefetch = frame::prefetch_pays(M, N);
+  frame::in_chunks(K, M + 1, 16, [&](Index first, Index count) {
+    // Without rows every sum is +0.0 and the weights are not read: the plain loop does that.
+    const Index done =
+        M >= 1 ? kForms[path](X, M, I + first, J + first, count, weights, s + first, prefetch) : 0;
+    scaled_sqnorms_plain(X, M, I, J, first + done, first + count, weights, s, scratch);
+  });
 }
 
 }  // namespace assembly

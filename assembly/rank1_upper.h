@@ -31,6 +31,7 @@
 
 #include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/interrupts.h"
 #include "frame/vector.h"
 
 // Unrolls the fixed loops over a tile's rows and registers in full, so that its sums stay in
@@ -168,7 +169,7 @@ struct TripletTerm {
 // The whole fast form for M > 0 rows and count > 0 items: `fill(chunk, first, items, weights)`
 // writes the vectors (through put_vector) and the weights of items first..first+chunk.count-1.
 // S must be exactly symmetric on entry (the gateways pass zeros): its entries below the
-// diagonal are overwritten by those above.
+// diagonal are overwritten by those above. A pending interrupt stops it between chunks.
 template <typename Fill>
 void sum(frame::Index M, frame::Index vectors, frame::Index count, const Fill& fill,
          const Tiles& tiles, double* S, double* scratch) {
@@ -177,8 +178,12 @@ void sum(frame::Index M, frame::Index vectors, frame::Index count, const Fill& f
   double* const items = scratch;
   double* const weights = items + L * vectors * padded_rows(M, R);
   Chunk chunk{R, items, L * vectors * R, vectors * R, 0, weights};
+  // An item's terms: `vectors` products for each entry of the upper triangle.
+  const frame::Index item_cost = vectors * padded_rows(M, R) * (padded_rows(M, R) + R) / 2;
+  frame::Pacer pacer;
   for (frame::Index first = 0; first < count; first += L) {
     chunk.count = std::min(L, count - first);
+    pacer.spend(chunk.count * item_cost);
     fill(chunk, first, items, weights);
     sweep(chunk, tiles, M, S);
   }

@@ -206,6 +206,8 @@ SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({10000, 1000, 3}));
 // Data that stays in the caches.
 SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({10000, 30, 3}));
 SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({10000, 1000, 30}));
+// Short columns, as the distances of a point to few others: the work of each column is small.
+SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({10, 100000, 3}));
 // A selection as large as the column, and far larger: the reference moves every one of the k
 // slots on each insertion (about 13 s for k = 1e6), so it runs only the first.
 SELECT_BENCHMARK_PATHS(BM_KLowest, ->Args({4000, 5, 4000}));

@@ -253,6 +253,11 @@ endfunction()
 # the frame for each host: Octave's in build/octave/<name>.mex, the test host's in
 # build/test_host/<name>.mex (.mexw64, .mexw32 on Windows), and added to the global property
 # KERNELS_DELIVERABLES. KERNELS_CORES: the cores that need no library.
+# The frame's interrupt check, which the cores call between chunks of their work: part of every
+# deliverable with the rest of the frame, and a library of its own for the cores as the tests
+# and benchmarks link them.
+add_library(kernels_interrupts STATIC ${PROJECT_SOURCE_DIR}/frame/interrupts.cpp)
+target_link_libraries(kernels_interrupts PUBLIC kernels_flags ${CMAKE_DL_LIBS})
 set(KERNELS_CORES)
 set(kernels_hosts)
 if(KERNELS_OCTAVE)
@@ -296,7 +301,7 @@ foreach(folder IN LISTS KERNELS_FOLDERS)
     kernels_find_openblas()
     foreach(bits 32 64)
       add_library(${folder}_core_blas${bits} STATIC ${own_sources})
-      target_link_libraries(${folder}_core_blas${bits} PUBLIC kernels_flags ${used_cores})
+      target_link_libraries(${folder}_core_blas${bits} PUBLIC kernels_flags kernels_interrupts ${used_cores})
       if(bits EQUAL 64)
         target_compile_definitions(${folder}_core_blas${bits} PUBLIC KERNELS_BLAS_INT64=1)
       else()
@@ -313,7 +318,7 @@ foreach(folder IN LISTS KERNELS_FOLDERS)
     set(test_host_definitions KERNELS_BLAS_INT64=0)
   else()
     add_library(${folder}_core STATIC ${own_sources})
-    target_link_libraries(${folder}_core PUBLIC kernels_flags ${used_cores})
+    target_link_libraries(${folder}_core PUBLIC kernels_flags kernels_interrupts ${used_cores})
     list(APPEND KERNELS_CORES ${folder}_core)
     set(octave_libs)
     set(octave_definitions)

@@ -1,6 +1,7 @@
 #include "distance/pair_sqnorms.h"
 
 #include "distance/sqdistance.h"
+#include "frame/interrupts.h"
 #include "frame/simd.h"
 #include "frame/vector.h"
 
@@ -30,12 +31,16 @@ void pair_sqnorms(frame::Path path, const double* X, Index M, Index N, const dou
       // of eight pairs in the lanes, their rows transposed, ran at 0.70 to 1.17 times its speed.
       avx2::pair_sqnorms_wide<avx2::Registers>,
   };
-  const Index done = kForms[path](X, M, P, K, D, frame::prefetch_pays(M, N));
-  for (Index i = done; i < K; ++i) {
-    const Index ca = frame::one_based_position(P[2 * i]);
-    const Index cb = frame::one_based_position(P[2 * i + 1]);
-    D[i] = column_sqdistance(X + ca * M, X + cb * M, M);
-  }
+  const bool prefetch = frame::prefetch_pays(M, N);
+  frame::in_chunks(K, M + 1, 16, [&](Index first, Index count) {
+    const double* const chunk = P + 2 * first;
+    const Index done = kForms[path](X, M, chunk, count, D + first, prefetch);
+    for (Index i = done; i < count; ++i) {
+      const Index ca = frame::one_based_position(chunk[2 * i]);
+      const Index cb = frame::one_based_position(chunk[2 * i + 1]);
+      D[first + i] = column_sqdistance(X + ca * M, X + cb * M, M);
+    }
+  });
 }
 
 }  // namespace distance

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "frame/index_scan.h"
+#include "frame/interrupts.h"
 #include "frame/unwind_registration.h"
 
 namespace frame {
@@ -466,6 +467,8 @@ void run(const Kernel& kernel, void (*body)(Call&), int nlhs, mxArray* plhs[], i
       failed = false;
     } catch (const Rejection& rejection) {
       failure = rejection.failure;
+    } catch (const Interrupted&) {
+      set_failure(failure, kernel, "interrupted", "Interrupted.");
     } catch (const std::bad_alloc&) {
       set_failure(failure, kernel, "outOfMemory", "Out of memory.");
     } catch (const std::exception& e) {

@@ -8,8 +8,9 @@
 // checks, a rejection by the body, a failed allocation or any other C++ exception, is turned
 // into the host's error only after the body has unwound: the host's error call never returns,
 // so nothing that needs a destructor may be alive when it is made, and no exception may leave
-// mexFunction. A host may turn a warning into an error (warning('error', id)), so the warnings
-// are raised in the same state.
+// mexFunction. A core stopped by the host's interrupt (frame/interrupts.h) ends the call so
+// too, with "<kernel>:interrupted". A host may turn a warning into an error
+// (warning('error', id)), so the warnings are raised in the same state.
 #ifndef FRAME_GATEWAY_H
 #define FRAME_GATEWAY_H
 

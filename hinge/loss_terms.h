@@ -6,6 +6,7 @@
 
 #include "frame/dispatch.h"
 #include "frame/index.h"
+#include "frame/interrupts.h"
 #include "frame/vector.h"
 #include "hinge/smoothed_hinge.h"
 
@@ -40,7 +41,8 @@ double add_terms_plain(const double* margins, frame::Index count, double total, 
 
 // total with the loss terms of margins[0..count) added in ascending order, and, when kWeights
 // and kSlopes ask for them, the weight and slope of every margin outside the flat region added
-// to weights[i] and slopes[i] (not read or written otherwise).
+// to weights[i] and slopes[i] (not read or written otherwise). In chunks (frame/interrupts.h),
+// the total carried from one to the next: the same additions in the same order.
 template <bool kWeights, bool kSlopes>
 double add_loss_terms(frame::Path path, const double* margins, frame::Index count, double total,
                       double* weights, double* slopes) {
@@ -51,7 +53,11 @@ double add_loss_terms(frame::Path path, const double* margins, frame::Index coun
       detail::avx2::add_terms_wide<detail::avx2::Registers, kWeights, kSlopes>,
       detail::avx512::add_terms_wide<detail::avx512::Registers, kWeights, kSlopes>,
   };
-  return kForms[path](margins, count, total, weights, slopes);
+  frame::in_chunks(count, 1, 16, [&](frame::Index first, frame::Index n) {
+    total = kForms[path](margins + first, n, total, kWeights ? weights + first : weights,
+                         kSlopes ? slopes + first : slopes);
+  });
+  return total;
 }
 
 }  // namespace hinge

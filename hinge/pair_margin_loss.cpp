@@ -1,6 +1,7 @@
 #include "hinge/pair_margin_loss.h"
 
 #include "distance/sqdistance.h"
+#include "frame/interrupts.h"
 #include "hinge/loss_terms.h"
 #include "hinge/smoothed_hinge.h"
 
@@ -29,14 +30,16 @@ double pair_margin_loss_reference(const double* X, Index M, Index /*N*/, const d
 }
 
 // The fast paths: the margins of a block of pairs, then their terms in pair order, both on
-// kPath.
+// kPath; a pending interrupt stops them between blocks.
 template <frame::Path kPath>
 double pair_margin_loss_blocks(const double* X, Index M, Index N, const double* P, Index K,
                                const double* T) {
   double total = 0.0;
   double margins[kMarginBlock];
+  frame::Pacer pacer;
   for (Index first = 0; first < K; first += kMarginBlock) {
     const Index count = K - first < kMarginBlock ? K - first : kMarginBlock;
+    pacer.spend(count * (M + 1));
     distance::bounded_pair_sqdistances(kPath, X, M, N, P, K, T, first, count, margins);
     for (Index j = 0; j < count; ++j) {
       margins[j] = margins[j] - T[first + j];

@@ -2,6 +2,7 @@
 
 #include "distance/sqdistance.h"
 #include "frame/index_scan.h"
+#include "frame/interrupts.h"
 #include "frame/vector.h"
 #include "hinge/pair_margin_loss.h"
 #include "hinge/smoothed_hinge.h"
@@ -91,14 +92,17 @@ GroupedLoss pass_reference(Pass& pass) {
 // no bit changes) and writes back the values its row of W and S already holds, in its group's
 // column of W if the group index gives one, else in column 0; so W and S must have a column and
 // a valid slope column, else Pass::visit takes every pair. A pair that would write outside W or
-// S is left to Pass::visit, which stops the pass as the plain loop does.
+// S is left to Pass::visit, which stops the pass as the plain loop does. A pending interrupt
+// stops the pass between blocks.
 template <frame::Path kPath>
 GroupedLoss pass_in_blocks(Pass& pass) {
   const bool selects = pass.k >= 1 && pass.slope_column_valid;
   const frame::IndexBounds group_bounds = frame::truncation_bounds(0, pass.k - 1);
   double distances[kMarginBlock];
+  frame::Pacer pacer;
   for (Index first = 0; first < pass.K; first += kMarginBlock) {
     const Index count = pass.K - first < kMarginBlock ? pass.K - first : kMarginBlock;
+    pacer.spend(count * (pass.M + 1));
     distance::bounded_pair_sqdistances(kPath, pass.X, pass.M, pass.N, pass.P, pass.K, pass.T, first,
                                        count, distances);
     for (Index j = 0; j < count; ++j) {

@@ -5,16 +5,17 @@
 #include <emmintrin.h>
 #endif
 
-namespace selection {
+#include "frame/interrupts.h"
 
-void bin_totals(const double* values, const double* bins, frame::Index n, double* totals) {
+namespace selection {
+namespace {
+
+void add_into_bins(const double* values, const double* bins, frame::Index n, double* totals) {
   for (frame::Index i = 0; i < n; ++i) {
     double& total = totals[frame::one_based_position(bins[i])];
     total = total + values[i];
   }
 }
-
-namespace {
 
 // The 0-based position trunc(x) - 1 of a bin index x, as an unsigned number that is below the
 // bin count B exactly when truncates_into(x, 1, B): so one comparison checks the index. On
@@ -31,13 +32,13 @@ inline std::uint64_t position_of(double x, frame::Index B) {
 }
 #endif
 
-}  // namespace
-
-frame::Index bin_totals_checked(const double* values, const double* bins, frame::Index n,
-                                frame::Index B, double* totals) {
-  // Four indices checked with one branch, then their four additions in value order (some of
-  // them may fall into one bin); the last few, and a group with an index outside, one by one.
-  // Groups of eight, and positions converted a block ahead, measured slower.
+// Values 0..n-1 added into their bins, each index checked first; returns the first value whose
+// index lies outside 1..B, or n. Four indices are checked with one branch, then their four
+// additions made in value order (some of them may fall into one bin); the last few, and a group
+// with an index outside, one by one. Groups of eight, and positions converted a block ahead,
+// measured slower.
+frame::Index add_checked(const double* values, const double* bins, frame::Index n, frame::Index B,
+                         double* totals) {
   const auto count = static_cast<std::uint64_t>(B);
   frame::Index i = 0;
   for (; i + 4 <= n; i += 4) {
@@ -61,6 +62,28 @@ frame::Index bin_totals_checked(const double* values, const double* bins, frame:
     totals[p] = totals[p] + values[i];
   }
   return n;
+}
+
+}  // namespace
+
+void bin_totals(const double* values, const double* bins, frame::Index n, double* totals) {
+  frame::in_chunks(n, 1, 1, [&](frame::Index first, frame::Index count) {
+    add_into_bins(values + first, bins + first, count, totals);
+  });
+}
+
+frame::Index bin_totals_checked(const double* values, const double* bins, frame::Index n,
+                                frame::Index B, double* totals) {
+  frame::Index stop = n;
+  frame::in_chunks(n, 1, 4, [&](frame::Index first, frame::Index count) {
+    if (stop == n) {
+      const frame::Index done = add_checked(values + first, bins + first, count, B, totals);
+      if (done < count) {
+        stop = first + done;
+      }
+    }
+  });
+  return stop;
 }
 
 }  // namespace selection

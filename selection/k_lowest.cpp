@@ -1,5 +1,6 @@
 #include "selection/k_lowest.h"
 
+#include "frame/interrupts.h"
 #include "frame/vector.h"
 
 namespace selection {

@@ -24,12 +24,16 @@ KERNELS_ALWAYS_INLINE inline unsigned rows_below(const double* a, double thresho
 // Every column, a block of rows at a time. The last slot never grows during a column's scan
 // (an insertion moves a value no larger into it, or puts the value that entered there), so a
 // value that does not lie below the last slot at the start of its block does not enter; the
-// marked ones go through offer() in row order, as the reference treats them.
+// marked ones go through offer() in row order, as the reference treats them. A pending
+// interrupt stops it between columns, or between insertions, each of which may move every
+// filled slot.
 template <class V>
 KERNELS_FLATTEN void k_lowest_blocks(const double* A, Index M, Index N, Index k, double fill,
                                      double* values, double* rows) {
   constexpr Index kBlock = 4 * V::kLanes;
+  frame::Pacer pacer;
   for (Index c = 0; c < N; ++c) {
+    pacer.spend(M + k);
     const double* column = A + c * M;
     Slots slots{values + c * k, rows + c * k, k, 0};
     for (Index s = 0; s < k; ++s) {
@@ -37,8 +41,11 @@ KERNELS_FLATTEN void k_lowest_blocks(const double* A, Index M, Index N, Index k,
     }
     Index row = 0;
     for (; row + kBlock <= M; row += kBlock) {
-      for (unsigned below = rows_below<V>(column + row, slots.v[k - 1]); below != 0;
-           below &= below - 1) {
+      unsigned below = rows_below<V>(column + row, slots.v[k - 1]);
+      if (below != 0) {
+        pacer.spend(kBlock * slots.filled);  // each marked row may move every filled slot
+      }
+      for (; below != 0; below &= below - 1) {
         const Index i = row + lowest_bit(below);
         offer(slots, column[i], i);
       }

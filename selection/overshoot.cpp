@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "frame/interrupts.h"
 #include "frame/vector.h"
 
 namespace selection {

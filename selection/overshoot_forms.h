@@ -22,10 +22,12 @@ KERNELS_ALWAYS_INLINE inline typename V::Vector fold_rows(const double* const* c
   return total;
 }
 
-// Four registers of columns at a time, each column's total in its own lane.
+// Four registers of columns at a time, each column's total in its own lane; a pending interrupt
+// stops it between anchors.
 template <class V, bool kAnchorwise>
 inline void overshoot_group(const double* A, Index MA, const double* B, Index MB, const double* R,
-                            Index L, Index first, Index columns, double* totals) {
+                            Index L, Index first, Index columns, double* totals,
+                            frame::Pacer& pacer) {
   constexpr int kWidth = V::kLanes;
   Lanes<4 * kWidth> lanes(kAnchorwise ? nullptr : B, MB, totals, first, columns);
   const double* const* c = lanes.values;
@@ -34,6 +36,7 @@ inline void overshoot_group(const double* A, Index MA, const double* B, Index MB
   auto t2 = V::load(lanes.lane + 2 * kWidth);
   auto t3 = V::load(lanes.lane + 3 * kWidth);
   for (Index j = 0; j < L; ++j) {
+    pacer.spend(4 * kWidth * (MB + 1));
     lanes.anchors(A, MA, R[j]);
     const auto a0 = V::load(lanes.lane);
     const auto a1 = V::load(lanes.lane + kWidth);
@@ -74,7 +77,8 @@ inline void overshoot_group(const double* A, Index MA, const double* B, Index MB
 template <class V, bool kAnchorwise>
 KERNELS_FLATTEN void overshoot_groups(const double* A, Index MA, Index NA, const double* B,
                                       Index MB, const double* R, Index L, double* totals) {
+  frame::Pacer pacer;
   for (Index i = 0; i < NA; i += 4 * V::kLanes) {
-    overshoot_group<V, kAnchorwise>(A, MA, B, MB, R, L, i, NA - i, totals);
+    overshoot_group<V, kAnchorwise>(A, MA, B, MB, R, L, i, NA - i, totals, pacer);
   }
 }

@@ -26,6 +26,10 @@ using test_host::calls::current_call;
 // How the function "inf" answers (set_inf_answer).
 InfAnswer inf_answer = InfAnswer::infinity;
 
+// Interrupt queries answered so far, and the first that answers "pending" (-1: none does).
+long long interrupt_queries_made = 0;
+long long interrupt_from = -1;
+
 // The most characters of a host message.
 constexpr std::size_t kMessageSize = 4096;
 
@@ -120,6 +124,19 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
   return 1;
 }
 
+// MATLAB's query of a pending interrupt, answered as set_interrupt_after says.
+bool utIsInterruptPending() {
+  const long long query = interrupt_queries_made++;
+  return interrupt_from >= 0 && query >= interrupt_from;
+}
+
 }  // extern "C"
 
 void test_host::set_inf_answer(InfAnswer answer) { inf_answer = answer; }
+
+void test_host::set_interrupt_after(long long n) {
+  interrupt_from = n;
+  interrupt_queries_made = 0;
+}
+
+long long test_host::interrupt_queries() { return interrupt_queries_made; }

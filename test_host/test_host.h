@@ -1,7 +1,8 @@
 // The in-process test host: arrays, and calls into a built deliverable.
 //
 // It implements the host operations of frame/host_api.h for double, single and integer arrays
-// with complex and sparse flags (arrays.cpp, host_api.cpp), and loads a deliverable (dlopen, or
+// with complex and sparse flags (arrays.cpp, host_api.cpp), with an interrupt query whose
+// answer a test sets, and loads a deliverable (dlopen, or
 // LoadLibrary on Windows; loader.cpp) to call its mexFunction the way a real host does
 // (call.cpp): with the requested output count, an output slot array of the larger of nlhs and
 // one, and the inputs. Its error call never returns to the kernel: it jumps back to the call,
@@ -58,6 +59,14 @@ void set_inf_answer(InfAnswer answer);
 // throws std::bad_alloc here). No limit unless set, so that only a caller that makes huge
 // sizes on purpose (a fuzzer) needs one.
 void set_storage_limit(std::size_t bytes);
+
+// The host's interrupt as a kernel asks for it between chunks of its work, through the query
+// utIsInterruptPending() that the test host exports as MATLAB does (a kernel finds it by name
+// at run time): after set_interrupt_after(n), queries 0..n-1 answer that none is pending and
+// every later one that one is; n = -1 (the default) never. interrupt_queries() counts the
+// queries since then.
+void set_interrupt_after(long long n);
+long long interrupt_queries();
 
 // The stack alignments a host may enter a kernel with, as offsets in bytes below a 32-byte
 // boundary: 0 and 16 on x64, whose calling conventions keep 16 bytes; every multiple of 4 on

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "frame/interrupts.h"
 #include "update/blas.h"
 
 namespace update {
@@ -70,7 +71,9 @@ void metric_triplet_update(const Pass& pass, double* work, double* result) {
 
   const BlasInt n = static_cast<BlasInt>(d);
   const BlasInt elements = static_cast<BlasInt>(dd);
+  frame::Pacer pacer;  // a step: three products with W, at most eight passes over d x d values
   for (frame::Index t = 1; t <= pass.steps; ++t) {
+    pacer.spend(8 * dd + 8 * d);
     // Rate of this step: s = t0 + t, within the 32-bit range by the caller's check.
     const double s = static_cast<double>(static_cast<std::int64_t>(pass.step_offset) + t);
     const double eta = 1.0 / (pass.lambda * s);

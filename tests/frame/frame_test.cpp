@@ -2,9 +2,13 @@
 
 #include <limits>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "frame/index.h"
+#include "frame/interrupts.h"
 #include "frame/scratch.h"
+#include "test_host/test_host.h"
 
 namespace {
 
@@ -40,6 +44,66 @@ TEST(Scratch, IsZeroFilledAndReportsAFailedAllocation) {
   EXPECT_THROW(frame::Scratch(-1), std::bad_alloc);
   EXPECT_THROW(frame::Scratch{std::numeric_limits<frame::Index>::max()}, std::bad_alloc);
   EXPECT_THROW(frame::Scratch(frame::Index{1} << 58), std::bad_alloc) << "2^61 bytes";
+}
+
+// The test host's interrupt query, found by name as in a deliverable, counts the questions.
+TEST(InChunks, CoversEveryItemOnceInAlignedChunksAndAsksBetweenThem) {
+  struct Case {
+    frame::Index count;
+    frame::Index cost;
+    frame::Index granule;
+  };
+  const frame::Index work = frame::kChunkWork;
+  const Case cases[] = {
+      {0, 1, 1},        {1, 1, 16},          {5 * work + 3, 1, 16}, {1000, work / 300, 16},
+      {7, 3 * work, 1}, {100, 3 * work, 16}, {3 * work, 1, 1},
+  };
+  for (const Case& c : cases) {
+    test_host::set_interrupt_after(-1);
+    std::vector<std::pair<frame::Index, frame::Index>> chunks;
+    frame::in_chunks(c.count, c.cost, c.granule,
+                     [&](frame::Index first, frame::Index n) { chunks.emplace_back(first, n); });
+    frame::Index next = 0;
+    for (const auto& [first, n] : chunks) {
+      EXPECT_EQ(first, next);
+      EXPECT_EQ(first % c.granule, 0);
+      EXPECT_GT(n, 0);
+      EXPECT_TRUE(n * c.cost <= work || n <= c.granule) << "about one chunk of work";
+      next = first + n;
+    }
+    EXPECT_EQ(next, c.count) << c.count << " items of cost " << c.cost;
+    const long long questions = chunks.empty() ? 0 : static_cast<long long>(chunks.size()) - 1;
+    EXPECT_EQ(test_host::interrupt_queries(), questions);
+  }
+  // Pending from the second question: the third chunk never starts.
+  test_host::set_interrupt_after(1);
+  frame::Index done = 0;
+  EXPECT_THROW(frame::in_chunks(10 * work, 1, 1, [&](frame::Index, frame::Index n) { done += n; }),
+               frame::Interrupted);
+  EXPECT_EQ(done, 2 * work);
+  test_host::set_interrupt_after(-1);
+}
+
+TEST(Pacer, AsksOnceForEveryChunkOfWorkSpent) {
+  test_host::set_interrupt_after(-1);
+  frame::Pacer pacer;
+  for (int i = 0; i < 10 * 64; ++i) {
+    pacer.spend(frame::kChunkWork / 64);
+  }
+  EXPECT_EQ(test_host::interrupt_queries(), 9);
+  test_host::set_interrupt_after(3);
+  frame::Pacer stopped;
+  frame::Index spent = 0;
+  EXPECT_THROW(
+      for (;;) {
+        stopped.spend(1000);
+        spent += 1000;
+      },
+      frame::Interrupted);
+  EXPECT_EQ(test_host::interrupt_queries(), 4);
+  EXPECT_GT(spent, 3 * frame::kChunkWork);
+  EXPECT_LT(spent, 4 * frame::kChunkWork + 2000);
+  test_host::set_interrupt_after(-1);
 }
 
 }  // namespace
