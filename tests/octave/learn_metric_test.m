@@ -170,6 +170,10 @@
 %!   printf ('skipped: the parallel package is not installed\n');
 %!   return;
 %! endif
+%! if (! isempty (getenv ('KERNELS_SANITIZED')))
+%!   printf ('skipped: the parallel package frees memory it reads again at exit\n');
+%!   return;
+%! endif
 %! options = struct ('passes', 4, 'tolerance', 0, 'block_pairs', 300);
 %! M = learn_metric (Xl, yl, options);
 %! options.workers = 2;
