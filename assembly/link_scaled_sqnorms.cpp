@@ -58,7 +58,7 @@ void link_scaled_sqnorms(frame::Path path, const double* X, Index M, Index N, co
       avx2::scaled_sqnorms_wide<avx2::Registers>,
   };
   const bool prefetch = frame::prefetch_pays(M, N);
-  frame::in_chunks(K, M + 1, 16, [&](Index first, Index count) {
+  frame::in_chunks(K, frame::row_cost(M), 16, [&](Index first, Index count) {
     // Without rows every sum is +0.0 and the weights are not read: the plain loop does that.
     const Index done =
         M >= 1 ? kForms[path](X, M, I + first, J + first, count, weights, s + first, prefetch) : 0;

@@ -32,7 +32,7 @@ void pair_sqnorms(frame::Path path, const double* X, Index M, Index N, const dou
       avx2::pair_sqnorms_wide<avx2::Registers>,
   };
   const bool prefetch = frame::prefetch_pays(M, N);
-  frame::in_chunks(K, M + 1, 16, [&](Index first, Index count) {
+  frame::in_chunks(K, frame::row_cost(M), 16, [&](Index first, Index count) {
     const double* const chunk = P + 2 * first;
     const Index done = kForms[path](X, M, chunk, count, D + first, prefetch);
     for (Index i = done; i < count; ++i) {

@@ -16,14 +16,14 @@ void body(frame::Call& call) {
   // Block by block, each block's indices checked just before the core reads them, while they
   // are in the cache: the pair matrix is read from memory once. A failed call raises what
   // checking all of them first raises (the blocks before passed) and returns no output.
-  // The blocks are paced as the core paces its chunks (a pair costs M + 1 units), for the
+  // The blocks are paced as the core paces its chunks (a pair costs row_cost(M) units), for the
   // host's interrupt.
   constexpr frame::Index kBlock = 4096;  // pairs: 64 KiB of indices
   const frame::Path path = frame::fastest_path();
   frame::Pacer pacer;
   for (frame::Index first = 0; first < K; first += kBlock) {
     const frame::Index count = K - first < kBlock ? K - first : kBlock;
-    pacer.spend(count * (X.rows + 1));
+    pacer.spend(frame::work_of(count, frame::row_cost(X.rows)));
     call.require_indices(P, 2 * first, 2 * count, X.cols, kForm);
     distance::pair_sqnorms(path, X.data, X.rows, X.cols, P.data + 2 * first, count, D + first);
   }

@@ -36,6 +36,18 @@ bool interrupt_pending();
 // Throws Interrupted when interrupt_pending().
 void stop_if_interrupted();
 
+// The units of an item that reads `rows` values: rows + 1 (the item itself counts, so that an
+// empty column costs something), held to a chunk's worth, so that no size overflows it.
+inline Index row_cost(Index rows) { return rows < kChunkWork ? rows + 1 : kChunkWork; }
+
+// The units of `items` items of `cost` units each, held to a chunk's worth (without overflow).
+inline Index work_of(Index items, Index cost) {
+  if (items <= 0 || cost <= 0) {
+    return 0;
+  }
+  return cost >= kChunkWork || items >= kChunkWork / cost ? kChunkWork : items * cost;
+}
+
 // How many items of `cost` units each make a chunk: at least `granule`, and a multiple of it.
 inline Index chunk_items(Index cost, Index granule) {
   const Index items = kChunkWork / (cost > 1 ? cost : 1) / granule * granule;

@@ -39,7 +39,7 @@ double pair_margin_loss_blocks(const double* X, Index M, Index N, const double* 
   frame::Pacer pacer;
   for (Index first = 0; first < K; first += kMarginBlock) {
     const Index count = K - first < kMarginBlock ? K - first : kMarginBlock;
-    pacer.spend(count * (M + 1));
+    pacer.spend(frame::work_of(count, frame::row_cost(M)));
     distance::bounded_pair_sqdistances(kPath, X, M, N, P, K, T, first, count, margins);
     for (Index j = 0; j < count; ++j) {
       margins[j] = margins[j] - T[first + j];

@@ -102,7 +102,7 @@ GroupedLoss pass_in_blocks(Pass& pass) {
   frame::Pacer pacer;
   for (Index first = 0; first < pass.K; first += kMarginBlock) {
     const Index count = pass.K - first < kMarginBlock ? pass.K - first : kMarginBlock;
-    pacer.spend(count * (pass.M + 1));
+    pacer.spend(frame::work_of(count, frame::row_cost(pass.M)));
     distance::bounded_pair_sqdistances(kPath, pass.X, pass.M, pass.N, pass.P, pass.K, pass.T, first,
                                        count, distances);
     for (Index j = 0; j < count; ++j) {

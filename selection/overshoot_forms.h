@@ -36,7 +36,7 @@ inline void overshoot_group(const double* A, Index MA, const double* B, Index MB
   auto t2 = V::load(lanes.lane + 2 * kWidth);
   auto t3 = V::load(lanes.lane + 3 * kWidth);
   for (Index j = 0; j < L; ++j) {
-    pacer.spend(4 * kWidth * (MB + 1));
+    pacer.spend(frame::work_of(4 * kWidth, frame::row_cost(MB)));
     lanes.anchors(A, MA, R[j]);
     const auto a0 = V::load(lanes.lane);
     const auto a1 = V::load(lanes.lane + kWidth);

@@ -84,6 +84,34 @@ TEST(InChunks, CoversEveryItemOnceInAlignedChunksAndAsksBetweenThem) {
   test_host::set_interrupt_after(-1);
 }
 
+// The work of a step is held to a chunk's worth, whatever the sizes: no product or sum of
+// them may overflow, as a gateway paces before its checks (a 2^62-row empty data matrix).
+TEST(WorkOf, HeldToAChunkWithoutOverflow) {
+  const frame::Index work = frame::kChunkWork;
+  const frame::Index huge = std::numeric_limits<frame::Index>::max();
+  EXPECT_EQ(frame::row_cost(0), 1);
+  EXPECT_EQ(frame::row_cost(9), 10);
+  EXPECT_EQ(frame::row_cost(huge), work);
+  struct Case {
+    frame::Index items;
+    frame::Index cost;
+    frame::Index units;
+  };
+  const Case cases[] = {
+      {3, 5, 15},
+      {0, huge, 0},
+      {huge, 0, 0},
+      {4096, 256, work},
+      {4096, 255, 4096 * 255},
+      {huge, 2, work},
+      {2, huge, work},
+      {huge, huge, work},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frame::work_of(c.items, c.cost), c.units) << c.items << " x " << c.cost;
+  }
+}
+
 TEST(Pacer, AsksOnceForEveryChunkOfWorkSpent) {
   test_host::set_interrupt_after(-1);
   frame::Pacer pacer;
