@@ -109,7 +109,9 @@
 %!test
 %! % Passes that keep the candidates of an earlier search (the bound on the metric's movement
 %! % allows it) see every triplet within reach: their loss is the objective over all triplets.
-%! [~, info] = learn_metric (Xl, yl, struct ('passes', 15, 'search_reach', 4, 'tolerance', 0));
+%! % (Blocks smaller than the 4,664 differently labelled pairs: else the search keeps them all.)
+%! [~, info] = learn_metric (Xl, yl, struct ('passes', 15, 'search_reach', 4, 'tolerance', 0, ...
+%!                                           'block_pairs', 4000));
 %! h = info.history;
 %! skipped = find (! [h.searched]);
 %! assert (numel (skipped) >= 3);
@@ -121,15 +123,22 @@
 %!test
 %! % Blocks of any size, down to a few pairs (a single anchor each), find the same target
 %! % neighbours and the same candidates; only the order of the candidates, and so the last
-%! % bits of the sums, may differ.
-%! options = struct ('passes', 6, 'tolerance', 0);
+%! % bits of the sums, may differ. Where all differently labelled pairs fit in one block (the
+%! % default here), the one search keeps them all, and the passes see the same triplets.
+%! options = struct ('passes', 6, 'tolerance', 0, 'block_pairs', 4000);
 %! [M, info] = learn_metric (Xl, yl, options);
 %! options.block_pairs = 7;
 %! [M_small, info_small] = learn_metric (Xl, yl, options);
+%! [M_all, info_all] = learn_metric (Xl, yl, rmfield (options, 'block_pairs'));
 %! assert (info_small.targets, info.targets);
 %! assert (info_small.candidates, info.candidates);
-%! assert ([info_small.history.loss], [info.history.loss], 1e-12 * info.history(1).loss);
+%! assert ([info_all.candidates, info_all.searches], [nnz(yl' != yl), 1]);
+%! assert (info.searches > 1);
+%! for other = {info_small, info_all}
+%!   assert ([other{1}.history.loss], [info.history.loss], 1e-12 * info.history(1).loss);
+%! endfor
 %! assert (M_small, M, 1e-10 * norm (M));
+%! assert (M_all, M, 1e-10 * norm (M));
 
 %!test
 %! % The stopping rule: the first pass after which the loss has changed by less than the

@@ -177,7 +177,7 @@ L = eye(d);
 history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
                  'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0));
 search = struct('pairs', zeros(2, 0), 'metric', [], 'reach', []);
-plan = search_plan(class_of, opts.block_pairs);
+[plan, complete] = search_plan(class_of, opts.block_pairs);
 searches = 0;
 last_search = 0;
 step = opts.step;
@@ -187,26 +187,34 @@ calm = 0;
 if strcmp(opts.method, 'stochastic')
   rng(opts.seed);
 end
+Y = Z;
+dt = kernel_clock('pair_sqnorms', Y, Pt)';
 for pass = 1:opts.passes
-  Y = L * Z;
-  dt = kernel_clock('pair_sqnorms', Y, Pt)';
   reach = opts.widen * (max(reshape(dt, k, n), [], 1) + 1);
   searched = isempty(search.metric) || ...
-             (pass - last_search >= opts.search_every && ~search_covers(search, Mz, reach));
+             (~complete && pass - last_search >= opts.search_every && ...
+              ~search_covers(search, Mz, reach));
   if searched
     last_search = pass;
-    search = impostor_search(Y, Mz, plan, opts.search_reach * reach, opts.workers);
+    % Where every differently labelled pair fits in one block, the search keeps them all.
+    reach_kept = opts.search_reach * reach;
+    if complete
+      reach_kept(:) = Inf;
+    end
+    search = impostor_search(Y, Mz, plan, reach_kept, opts.workers);
     searches = searches + 1;
   end
   [pair_of, target_of, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
   if strcmp(opts.method, 'stochastic')
     [Mz, loss, active, steps] = stochastic_pass(Z, Mz, search.pairs, Pt, pair_of, target_of, ...
                                                 dt, dc, steps, opts);
+    [Mz, L] = psd_projection(Mz);
+    Y = L * Z;
+    dt = kernel_clock('pair_sqnorms', Y, Pt)';
   else
-    [Mz, loss, active, step] = batch_pass(Z, Y, Mz, G_pull, Pt, search.pairs, pair_of, ...
-                                          target_of, dt, step, opts);
+    [Mz, L, Y, dt, loss, active, step] = batch_pass(Z, Y, Mz, L, G_pull, Pt, search.pairs, ...
+                                                    pair_of, target_of, dt, step, opts);
   end
-  [Mz, L] = psd_projection(Mz);
   elapsed = toc(started);
   history(pass) = struct('loss', loss, 'active', active, 'triplets', numel(pair_of), ...
                          'searched', searched, 'seconds', elapsed, 'map', L ./ spread');
@@ -262,12 +270,15 @@ for j = 1:size(jobs, 2)
 end
 end
 
-function plan = search_plan(class_of, block_pairs)
+function [plan, complete] = search_plan(class_of, block_pairs)
 % The blocks of the impostor search, the same at every search: each pair of differently
 % labelled points is met once, in the block of the anchors of the earlier class and a group
 % of at most m points of later classes (LEARNER_BLOCK); most blocks have the same shape.
+% COMPLETE: these pairs are so few (at most 2^14, and one block) that the search may keep
+% them all, once (on more, the passes' distances over them all cost more than the searches).
 classes = max(class_of);
 later = arrayfun(@(c) nnz(class_of > c), 1:classes);
+complete = sum(accumarray(class_of(:), 1)' .* later) <= min(2^14, block_pairs);
 m = max(1, min(max(later), round(sqrt(block_pairs))));
 b = max(1, floor(block_pairs / m));
 plan = struct('anchors', {{}}, 'others', {{}});
@@ -326,10 +337,11 @@ pair_of = near(pair_of);
 target_of = target_of(within)';
 end
 
-function [Mz, loss, active, step] = batch_pass(Z, Y, Mz, G_pull, Pt, pairs, pair_of, ...
-                                               target_of, dt, step, opts)
+function [Mz, L, Y, dt, loss, active, step] = batch_pass(Z, Y, Mz, L, G_pull, Pt, pairs, ...
+                                                        pair_of, target_of, dt, step, opts)
 % One gradient step on the objective over the current triplets, its length adapted: the step
-% is cut until the loss goes down, and lengthened after each step that succeeds at once.
+% is cut until the loss goes down, and lengthened after each step that succeeds at once. It
+% returns the metric, its map, the mapped points and the target distances after the step.
 [d, n] = size(Z);
 mu = opts.mu;
 Pil = pairs(:, pair_of);
@@ -337,12 +349,12 @@ Pil = pairs(:, pair_of);
                           ones(1, numel(pair_of)), 1, 1);
 loss = ((1 - mu) * sum(dt) + mu * hinge) / n;
 % Only the triplets with a margin below 1 have a weight. Their rank-one terms, one per
-% triplet, share the pair (i, l) or the target pair (i, j): summed per pair first, each
-% pair's term enters once, as a triplet (i, i, l) or (i, j, i).
-on = w > 0;
-active = nnz(on);
-w_pairs = kernel_clock('bin_totals', w(on), pair_of(on), size(pairs, 2))';
-w_targets = kernel_clock('bin_totals', w(on), target_of(on), size(Pt, 2))';
+% triplet, share the pair (i, l) or the target pair (i, j): summed per pair first (the zero
+% weights of the others leave every total's bits as they are), each pair's term enters
+% once, as a triplet (i, i, l) or (i, j, i).
+active = nnz(w);
+w_pairs = kernel_clock('bin_totals', w, pair_of, size(pairs, 2))';
+w_targets = kernel_clock('bin_totals', w, target_of, size(Pt, 2))';
 p = find(w_pairs);
 t = find(w_targets);
 terms = [pairs(1, p), Pt(1, t); pairs(1, p), Pt(2, t); pairs(2, p), Pt(1, t)];
@@ -357,6 +369,9 @@ for attempt = 1:20
   hinge_try = kernel_clock('pair_margin_loss', Y_try, Pil, dt_try(target_of));
   if ((1 - mu) * sum(dt_try) + mu * hinge_try) / n < loss
     Mz = M_try;
+    L = L_try;
+    Y = Y_try;
+    dt = dt_try;
     if attempt == 1
       step = min(step * 1.25, opts.max_step);
     end
@@ -411,24 +426,25 @@ function varargout = kernel_clock(name, varargin)
 % adds the seconds and calls measured elsewhere to the entry of the name given. (A total is
 % a pair [seconds, calls] until the report: one update a call.)
 persistent totals
-if strcmp(name, 'reset')
-  totals = struct();
-  return
-elseif strcmp(name, 'report')
-  report = struct();
-  names = fieldnames(totals);
-  for i = 1:numel(names)
-    report.(names{i}) = struct('seconds', totals.(names{i})(1), 'calls', totals.(names{i})(2));
-  end
-  varargout{1} = report;
-  return
-elseif strcmp(name, 'add')
-  [name, elapsed, calls] = varargin{:};
-else
-  started = tic;
-  [varargout{1:max(nargout, 1)}] = feval(name, varargin{:});
-  elapsed = toc(started);
-  calls = 1;
+switch name
+  case 'reset'
+    totals = struct();
+    return
+  case 'report'
+    report = struct();
+    names = fieldnames(totals);
+    for i = 1:numel(names)
+      report.(names{i}) = struct('seconds', totals.(names{i})(1), 'calls', totals.(names{i})(2));
+    end
+    varargout{1} = report;
+    return
+  case 'add'
+    [name, elapsed, calls] = varargin{:};
+  otherwise
+    started = tic;
+    [varargout{1:max(nargout, 1)}] = feval(name, varargin{:});
+    elapsed = toc(started);
+    calls = 1;
 end
 if isfield(totals, name)
   totals.(name) = totals.(name) + [elapsed, calls];

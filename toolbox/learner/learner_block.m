@@ -72,14 +72,20 @@ switch kind
     reach_anchors = reach(anchors);
     % The sums stop past the farther of the other's reach and the farthest of the block's:
     % one column of thresholds, repeated for every anchor.
-    thresholds = repmat(max(reach_others, max(reach_anchors)) - 1, b, 1);
+    either = max(reach_others, max(reach_anchors));
+    thresholds = repmat(either - 1, b, 1);
     started = tic;
     D = pair_sqnorms_capped([Y(:, others), Y(:, anchors)], P, thresholds);
     seconds = toc(started);
+    % The pairs within either reach (few), then those within each, both in the order of D.
     D = reshape(D, m, b);
-    [l, a] = find(D < reach_anchors);
-    [l_back, a_back] = find(D < reach_others);
-    result = {[anchors(a)'; others(l)'], [others(l_back)'; anchors(a_back)']};
+    near = find(D < either);
+    l = mod(near - 1, m) + 1;
+    a = (near - l) / m + 1;
+    forward = D(near) < reshape(reach_anchors(a), [], 1);
+    backward = D(near) < reach_others(l);
+    result = {[anchors(a(forward))'; others(l(forward))'], ...
+              [others(l(backward))'; anchors(a(backward))']};
   otherwise
     error('learner_block:unknownKind', 'learner_block: unknown kind %s', kind);
 end
