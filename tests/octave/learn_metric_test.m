@@ -85,6 +85,30 @@
 %! assert (sort (info.targets, 1), sort (order(1:3, :), 1));
 
 %!test
+%! % Started from the within-class metric: the target neighbours are the nearest under it, the
+%! % first pass's loss is the objective at it (scaled to a mean squared target distance of 1),
+%! % and the passes lower the loss from there.
+%! [~, info] = learn_metric (Xl, yl, struct ('within', 0.5, 'passes', 8, 'tolerance', 0));
+%! Z = (Xl - mean (Xl, 2)) ./ std (Xl, 0, 2);
+%! S = zeros (rows (Z));
+%! for c = unique (yl)
+%!   members = Z(:, yl == c) - mean (Z(:, yl == c), 2);
+%!   S += members * members';
+%! endfor
+%! S /= columns (Z);
+%! start = sqrtm (inv (S + 0.5 * mean (eig (S)) * eye (rows (Z))));
+%! Y = start * Z;
+%! D = sum (Y .^ 2, 1)' + sum (Y .^ 2, 1) - 2 * (Y' * Y);
+%! D(yl' != yl | logical (eye (columns (Z)))) = Inf;
+%! [~, order] = sort (D, 1);
+%! assert (sort (info.targets, 1), sort (order(1:3, :), 1));
+%! near = D(sub2ind (size (D), info.targets, ones (3, 1) * (1:columns (Z))));
+%! map = start ./ std (Xl, 0, 2)' / sqrt (mean (near(:)));
+%! h = info.history;
+%! assert (h(1).loss, plain_objective (map, Xl, yl, info.targets, 0.5), 1e-9 * h(1).loss);
+%! assert (h(end).loss < 0.8 * h(1).loss);
+
+%!test
 %! % The stochastic passes lower the plain hinge they descend, which is the loss they report,
 %! % and beat the Euclidean metric.
 %! [M, info] = learn_metric (Xl, yl, struct ('method', 'stochastic', 'passes', 10));

@@ -21,7 +21,12 @@ function [M, info] = learn_metric(X, labels, options)
 %   divided by its spread, then all by one factor that makes the mean
 %   squared distance to a target neighbour OPTIONS.target_distance), which
 %   starts it from a diagonal scaling of X and keeps its gradient steps well
-%   conditioned; M is returned over the raw features. Each pass takes the
+%   conditioned; M is returned over the raw features. Where classes overlap
+%   along directions of large spread (images), OPTIONS.within starts it
+%   instead from the inverse of the within-class covariance, regularised,
+%   with the target neighbours the nearest under that metric: on
+%   Fashion-MNIST that start alone gains about as much as the passes from
+%   the Euclidean start, and the passes add to it. Each pass takes the
 %   triplets within reach of the margin, those with d(i, l) below
 %   widen * (d(i, j) + 1), evaluates the objective over them and takes a
 %   gradient step, cut until the loss goes down.
@@ -77,6 +82,12 @@ function [M, info] = learn_metric(X, labels, options)
 %      standardise     true     false: start from the features as they are
 %                               (for features of one unit, such as pixels)
 %      target_distance 1        mean squared target distance at the start
+%      within          0        0: start from the Euclidean metric of the
+%                               (standardised) coordinates; w > 0: from the
+%                               inverse of the within-class covariance, each
+%                               eigenvalue increased by w times their mean
+%                               (FASHION_DEMO: 1), the target neighbours then
+%                               the nearest under that metric
 %      widen           1.5      the triplets within reach: d(i, l) below
 %                               widen * (d(i, j) + 1)
 %      search_reach    1        the search keeps the pairs within this many
@@ -130,7 +141,7 @@ if nargin < 3
 end
 opts = struct('k', 3, 'passes', 50, 'tolerance', 1e-3, 'mu', 0.5, 'standardise', true, ...
               'target_distance', 1, 'widen', 1.5, 'search_reach', 1, 'search_every', 1, ...
-              'block_pairs', 2^20, ...
+              'block_pairs', 2^20, 'within', 0, ...
               'workers', 1, 'method', 'batch', 'step', 0.1, 'max_step', 0.3, 'lambda', 1e4, ...
               'step_offset', 30, 'seed', 1, 'verbose', false);
 names = fieldnames(options);
@@ -158,22 +169,26 @@ Z = (X - center) ./ spread;
 
 [~, ~, class_of] = unique(labels);
 class_of = class_of(:)';
-targets = target_neighbours(Z, class_of, opts);
+% The metric to start from, and the target neighbours under it.
+L = eye(d);
+if opts.within > 0
+  L = within_start(Z, class_of, opts.within);
+end
+targets = target_neighbours(L * Z, class_of, opts);
 k = size(targets, 1);
 % Target pairs (i, j), anchor first: pair (i - 1) * k + r is point i and its r-th neighbour.
 anchors = ones(k, 1) * (1:n);
 Pt = [anchors(:)'; targets(:)'];
 % One more factor for all features: the mean squared distance to a target neighbour becomes
 % opts.target_distance, which sets the size of the unit margin against the distances.
-scale = sqrt(mean(kernel_clock('pair_sqnorms', Z, Pt)) / opts.target_distance);
+scale = sqrt(mean(kernel_clock('pair_sqnorms', L * Z, Pt)) / opts.target_distance);
 Z = Z / scale;
 spread = spread * scale;
 
 % The target distances' gradient is the same at every metric.
 G_pull = reshape(kernel_clock('link_rank1_sum', Z, Pt, ones(1, n)), d, d);
 
-Mz = eye(d);
-L = eye(d);
+Mz = L' * L;
 history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
                  'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0));
 search = struct('pairs', zeros(2, 0), 'metric', [], 'reach', []);
@@ -187,7 +202,7 @@ calm = 0;
 if strcmp(opts.method, 'stochastic')
   rng(opts.seed);
 end
-Y = Z;
+Y = L * Z;
 dt = kernel_clock('pair_sqnorms', Y, Pt)';
 for pass = 1:opts.passes
   reach = opts.widen * (max(reshape(dt, k, n), [], 1) + 1);
@@ -268,6 +283,22 @@ for j = 1:size(jobs, 2)
   class_members = members{jobs(1, j)};
   targets(:, class_members(jobs(2, j):jobs(3, j))) = reshape(class_members(blocks{j}), k, []);
 end
+end
+
+function L = within_start(Z, class_of, shrink)
+% The map of the inverse of the within-class covariance of Z, each of its eigenvalues
+% increased by SHRINK times their mean, rows by decreasing eigenvalue of the metric.
+d = size(Z, 1);
+S = zeros(d);
+for c = 1:max(class_of)
+  members = Z(:, class_of == c);
+  members = members - mean(members, 2);
+  S = S + members * members';
+end
+[V, E] = eig((S + S') / (2 * size(Z, 2)));
+e = diag(E);
+[e, order] = sort(e, 'ascend');
+L = (1 ./ sqrt(e + shrink * mean(e))) .* V(:, order)';
 end
 
 function [plan, complete] = search_plan(class_of, block_pairs)

@@ -74,7 +74,8 @@ switch kind
     % The sums stop past the farther of the other's reach and the farthest of the block's:
     % one column of thresholds, repeated for every anchor.
     either = max(reach_others, max(reach_anchors));
-    thresholds = repmat(either - 1, b, 1);
+    thresholds = either - 1;
+    thresholds = reshape(thresholds(:, ones(1, b)), [], 1);
     started = tic;
     D = pair_sqnorms_capped([Y(:, others), Y(:, anchors)], P, thresholds);
     seconds = toc(started);
