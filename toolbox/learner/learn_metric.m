@@ -175,6 +175,8 @@ if opts.within > 0
   L = within_start(Z, class_of, opts.within);
 end
 targets = target_neighbours(L * Z, class_of, opts);
+% Their blocks' pair matrices make room for those of the impostor searches.
+learner_block('clear');
 k = size(targets, 1);
 % Target pairs (i, j), anchor first: pair (i - 1) * k + r is point i and its r-th neighbour.
 anchors = ones(k, 1) * (1:n);

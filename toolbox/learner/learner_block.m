@@ -23,9 +23,7 @@ function [result, seconds] = learner_block(kind, varargin)
 %   by i, then by l.
 %
 %   LEARNER_BLOCK('clear') frees the pair matrices kept between calls (that
-%   of a block is built once, for a power of two of anchors or queries, and
-%   serves every block of its number of candidates and as many anchors or
-%   queries or fewer). SECONDS is the time spent in the kernels: that of
+%   of a block is built once and serves every block of its shape). SECONDS is the time spent in the kernels: that of
 %   PAIR_SQNORMS and K_LOWEST ('nearest'), of PAIR_SQNORMS_CAPPED ('within').
 %
 %   See also LEARN_METRIC, KNN_ACCURACY, BLOCK_CELLFUN.
@@ -97,30 +95,24 @@ end
 
 function [P, patterns] = block_pattern(patterns, kind, m, b)
 % The pair matrix of a block of b points placed after m candidates, the block's points first
-% in each pair (kind 'within') or second (kind 'nearest'). A matrix is made for the next power
-% of two of b points and kept, to serve every later block of the same kind and m with as many
-% points or fewer (its first pairs), the oldest dropped once they hold more than 2^24 pairs
-% together: a search's blocks come in few shapes, and all of them stay kept from one search
-% to the next.
-kept = find(strcmp({patterns.kind}, kind) & [patterns.m] == m & [patterns.b] >= b, 1);
+% in each pair (kind 'within') or second (kind 'nearest'). The matrices made are kept for the
+% next blocks of the same kind and shape, the oldest dropped once they hold more than 2^24
+% pairs together: enough for all the shapes of a search (a few per class) to stay kept from
+% one search to the next, so that no block copies or makes one.
+kept = find(strcmp({patterns.kind}, kind) & [patterns.m] == m & [patterns.b] == b, 1);
 if isempty(kept)
-  made = 2 ^ nextpow2(b);
-  block = repelem(m + (1:made), m);
-  candidate = repmat(1:m, 1, made);
+  block = repelem(m + (1:b), m);
+  candidate = repmat(1:m, 1, b);
   if strcmp(kind, 'within')
     P = [block; candidate];
   else
     P = [candidate; block];
   end
-  patterns(end + 1) = struct('kind', kind, 'm', m, 'b', made, 'P', P);
+  patterns(end + 1) = struct('kind', kind, 'm', m, 'b', b, 'P', P);
   while numel(patterns) > 1 && sum([patterns.m] .* [patterns.b]) > 2^24
     patterns(1) = [];
   end
-  kept = numel(patterns);
-end
-if patterns(kept).b == b
-  P = patterns(kept).P;
 else
-  P = patterns(kept).P(:, 1:m * b);
+  P = patterns(kept).P;
 end
 end
