@@ -49,7 +49,9 @@ function [M, info] = learn_metric(X, labels, options)
 %   lets at least s passes go between two searches: a pass whose bound has
 %   failed then keeps the candidates it has and may miss a triplet come
 %   within reach since (FASHION_DEMO searches at most every 3 passes, a
-%   figure chosen by measurement: the accuracy it reaches is the same).
+%   figure chosen by measurement: the accuracy it reaches is the same). On
+%   small data, where the differently labelled pairs number at most 2^14
+%   (and fit in one block), every pass takes them all and no search is made.
 %
 %   It stops when it is done: after a pass at which the loss has changed by
 %   less than OPTIONS.tolerance relative to the loss of the pass before, for
@@ -213,12 +215,11 @@ for pass = 1:opts.passes
               ~search_covers(search, Mz, reach));
   if searched
     last_search = pass;
-    % Where every differently labelled pair fits in one block, the search keeps them all.
-    reach_kept = opts.search_reach * reach;
     if complete
-      reach_kept(:) = Inf;
+      search = struct('pairs', differing_pairs(class_of), 'metric', Mz, 'reach', []);
+    else
+      search = impostor_search(Y, Mz, plan, opts.search_reach * reach, opts.workers);
     end
-    search = impostor_search(Y, Mz, plan, reach_kept, opts.workers);
     searches = searches + 1;
   end
   [pair_of, target_of, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
@@ -307,8 +308,9 @@ function [plan, complete] = search_plan(class_of, block_pairs)
 % The blocks of the impostor search, the same at every search: each pair of differently
 % labelled points is met once, in the block of the anchors of the earlier class and a group
 % of at most m points of later classes (LEARNER_BLOCK); most blocks have the same shape.
-% COMPLETE: these pairs are so few (at most 2^14, and one block) that the search may keep
-% them all, once (on more, the passes' distances over them all cost more than the searches).
+% COMPLETE: these pairs are so few (at most 2^14, and one block) that the passes may take
+% them all, with no search (on more, the passes' distances over them all cost more than the
+% searches).
 classes = max(class_of);
 later = arrayfun(@(c) nnz(class_of > c), 1:classes);
 complete = sum(accumarray(class_of(:), 1)' .* later) <= min(2^14, block_pairs);
@@ -325,6 +327,18 @@ for c = 1:classes - 1
     end
   end
 end
+end
+
+function pairs = differing_pairs(class_of)
+% Every pair (i, l) of differently labelled points, anchor first: by the class of i, then by
+% i, then by l.
+parts = cell(1, max(class_of));
+for c = 1:max(class_of)
+  anchors = find(class_of == c);
+  others = find(class_of ~= c);
+  parts{c} = [repelem(anchors, numel(others)); repmat(others, 1, numel(anchors))];
+end
+pairs = [zeros(2, 0), parts{:}];
 end
 
 function search = impostor_search(Y, Mz, plan, reach, workers)

@@ -102,7 +102,8 @@ function [P, patterns] = block_pattern(patterns, kind, m, b)
 kept = find(strcmp({patterns.kind}, kind) & [patterns.m] == m & [patterns.b] == b, 1);
 if isempty(kept)
   block = repelem(m + (1:b), m);
-  candidate = repmat(1:m, 1, b);
+  candidate = (1:m)';
+  candidate = reshape(candidate(:, ones(1, b)), 1, []);
   if strcmp(kind, 'within')
     P = [block; candidate];
   else
