@@ -379,8 +379,8 @@ near = find(dc < reach(pairs(1, :)));
 target_of = (pairs(1, near) - 1) * k + (1:k)';
 bound = widen * (dt + 1);
 within = dc(near) < bound(target_of);
-[~, pair_of] = find(within);
-pair_of = near(pair_of);
+% The columns of within that hold a true: its positions divided by k, rounded up.
+pair_of = near(ceil(reshape(find(within), 1, []) / k));
 target_of = target_of(within)';
 end
 

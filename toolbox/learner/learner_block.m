@@ -77,13 +77,13 @@ switch kind
     started = tic;
     D = pair_sqnorms_capped([Y(:, others), Y(:, anchors)], P, thresholds);
     seconds = toc(started);
-    % The pairs within either reach (few), then those within each, both in the order of D.
-    D = reshape(D, m, b);
-    [l, a] = find(D < either);
-    l = l(:);
-    a = a(:);
+    % The pairs within either reach (few), then those within each, both in the order of D;
+    % their anchors and others from their positions (much faster than find's rows and columns).
     D = D(:);
-    d_near = D(l + (a - 1) * m);
+    near = reshape(find(reshape(D, m, b) < either), [], 1);
+    a = ceil(near / m);
+    l = near - (a - 1) * m;
+    d_near = D(near);
     forward = d_near < reshape(reach_anchors(a), [], 1);
     backward = d_near < reshape(reach_others(l), [], 1);
     result = {[anchors(a(forward))'; others(l(forward))'], ...
