@@ -4,7 +4,7 @@
 % the candidates of an earlier search; the loss goes down; the learned metric classifies the
 % held-out wines at least as well as the Euclidean metrics; the blocks of the searches, their
 % size and the worker processes change nothing but the order of summation (the workers not
-% even that); the stopping rule.
+% even that); the stopping rule; the start from the within-class metric.
 
 %!shared X, y, learn, Xl, yl, Xh, yh
 %! [X, y] = load_dataset ('wine_data');
