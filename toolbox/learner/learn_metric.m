@@ -218,18 +218,22 @@ for pass = 1:opts.passes
     if complete
       search = struct('pairs', differing_pairs(class_of), 'metric', Mz, 'reach', []);
     else
+      % The candidates of the last search go before the new ones are gathered.
+      search.pairs = [];
       search = impostor_search(Y, Mz, plan, opts.search_reach * reach, opts.workers);
     end
     searches = searches + 1;
   end
-  [pair_of, target_of, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
   if strcmp(opts.method, 'stochastic')
+    [pair_of, target_of, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
     [Mz, loss, active, steps] = stochastic_pass(Z, Mz, search.pairs, Pt, pair_of, target_of, ...
                                                 dt, dc, steps, opts);
     [Mz, L] = psd_projection(Mz);
     Y = L * Z;
     dt = kernel_clock('pair_sqnorms', Y, Pt)';
   else
+    % (The candidates' distances, which only the stochastic passes use, are not kept.)
+    [pair_of, target_of] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
     [Mz, L, Y, dt, loss, active, step] = batch_pass(Z, Y, Mz, L, G_pull, Pt, search.pairs, ...
                                                     pair_of, target_of, dt, step, opts);
   end
