@@ -15,7 +15,7 @@ function results = fashion_demo(output_folder, options)
 %                              Euclidean and learned
 %      fashion_neighbours.png  a few test images with their three nearest
 %                              training images, Euclidean and learned
-%   This takes minutes, not seconds (about 16 on one core).
+%   This takes minutes, not seconds (about 15 on one core).
 %
 %   FASHION_DEMO(FOLDER, OPTIONS) takes a struct whose fields replace the
 %   defaults:
