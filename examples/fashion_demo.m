@@ -15,7 +15,7 @@ function results = fashion_demo(output_folder, options)
 %                              Euclidean and learned
 %      fashion_neighbours.png  a few test images with their three nearest
 %                              training images, Euclidean and learned
-%   This takes minutes, not seconds (about 20 on one core).
+%   This takes minutes, not seconds (about 15 on one core).
 %
 %   FASHION_DEMO(FOLDER, OPTIONS) takes a struct whose fields replace the
 %   defaults:
@@ -79,11 +79,12 @@ stages.pca = toc(started);
 fprintf('PCA: %d principal directions in %.1f s.\n', opts.dimensions, stages.pca);
 
 fprintf('\nLearning from %d images, one line per pass:\n', size(P_train, 2));
-% The learner's options for this case, chosen by measurement on random 10,000: a search at
-% most every 3 passes, triplets within 1.2 times the margin and candidates within 1.2 times
-% that, and more weight on the target distances (mu = 0.3). The pixels (and so the principal
-% components) share one unit: no standardisation.
-learner = struct('mu', 0.3, 'widen', 1.2, 'search_reach', 1.2, 'search_every', 3, ...
+% The learner's options for this case, chosen by measurement on random 10,000: the start from
+% the within-class metric, a search at most every 3 passes, triplets within 1.2 times the
+% margin and candidates within 1.2 times that, and more weight on the target distances
+% (mu = 0.3). The pixels (and so the principal components) share one unit: no
+% standardisation.
+learner = struct('within', 1, 'mu', 0.3, 'widen', 1.2, 'search_reach', 1.2, 'search_every', 3, ...
                  'standardise', false, 'verbose', true, 'workers', opts.workers);
 names = fieldnames(opts.learner);
 for f = 1:numel(names)

@@ -4,7 +4,9 @@ function results = wine_demo(output_folder)
 %   splits of the wine data (178 wines, 13 chemical measurements whose
 %   scales differ by three orders of magnitude, 3 cultivars): two thirds of
 %   each class to learn from, one third held out, split s drawn with seed s.
-%   It prints one line per pass of the learning on the first split, then
+%   The batch learner makes eight passes a split (more lower the loss further
+%   but not the held-out error). It prints one line per pass of the
+%   learning on the first split, then
 %   the held-out 3-nearest-neighbour accuracy over the ten splits with the
 %   Euclidean metric on the raw features, on standardised features, and
 %   with the learned metric on the raw features, and saves two pictures in
@@ -46,7 +48,7 @@ for s = 1:splits
     fprintf('\nLearning on split 1 (%d wines), one line per pass:\n', numel(y_learn));
   end
   started = tic;
-  [~, info] = learn_metric(X_learn, y_learn, struct('verbose', s == 1));
+  [~, info] = learn_metric(X_learn, y_learn, struct('passes', 8, 'verbose', s == 1));
   seconds(1, s) = toc(started);
   accuracy(3, s) = knn_accuracy(info.map, X_learn, y_learn, X_held, y_held, k);
   started = tic;

@@ -4,7 +4,7 @@
 % the candidates of an earlier search; the loss goes down; the learned metric classifies the
 % held-out wines at least as well as the Euclidean metrics; the blocks of the searches, their
 % size and the worker processes change nothing but the order of summation (the workers not
-% even that); the stopping rule.
+% even that); the stopping rule; the start from the within-class metric.
 
 %!shared X, y, learn, Xl, yl, Xh, yh
 %! [X, y] = load_dataset ('wine_data');
@@ -85,6 +85,30 @@
 %! assert (sort (info.targets, 1), sort (order(1:3, :), 1));
 
 %!test
+%! % Started from the within-class metric: the target neighbours are the nearest under it, the
+%! % first pass's loss is the objective at it (scaled to a mean squared target distance of 1),
+%! % and the passes lower the loss from there.
+%! [~, info] = learn_metric (Xl, yl, struct ('within', 0.5, 'passes', 8, 'tolerance', 0));
+%! Z = (Xl - mean (Xl, 2)) ./ std (Xl, 0, 2);
+%! S = zeros (rows (Z));
+%! for c = unique (yl)
+%!   members = Z(:, yl == c) - mean (Z(:, yl == c), 2);
+%!   S += members * members';
+%! endfor
+%! S /= columns (Z);
+%! start = sqrtm (inv (S + 0.5 * mean (eig (S)) * eye (rows (Z))));
+%! Y = start * Z;
+%! D = sum (Y .^ 2, 1)' + sum (Y .^ 2, 1) - 2 * (Y' * Y);
+%! D(yl' != yl | logical (eye (columns (Z)))) = Inf;
+%! [~, order] = sort (D, 1);
+%! assert (sort (info.targets, 1), sort (order(1:3, :), 1));
+%! near = D(sub2ind (size (D), info.targets, ones (3, 1) * (1:columns (Z))));
+%! map = start ./ std (Xl, 0, 2)' / sqrt (mean (near(:)));
+%! h = info.history;
+%! assert (h(1).loss, plain_objective (map, Xl, yl, info.targets, 0.5), 1e-9 * h(1).loss);
+%! assert (h(end).loss < 0.8 * h(1).loss);
+
+%!test
 %! % The stochastic passes lower the plain hinge they descend, which is the loss they report,
 %! % and beat the Euclidean metric.
 %! [M, info] = learn_metric (Xl, yl, struct ('method', 'stochastic', 'passes', 10));
@@ -109,7 +133,9 @@
 %!test
 %! % Passes that keep the candidates of an earlier search (the bound on the metric's movement
 %! % allows it) see every triplet within reach: their loss is the objective over all triplets.
-%! [~, info] = learn_metric (Xl, yl, struct ('passes', 15, 'search_reach', 4, 'tolerance', 0));
+%! % (Blocks smaller than the 4,664 differently labelled pairs: else the search keeps them all.)
+%! [~, info] = learn_metric (Xl, yl, struct ('passes', 15, 'search_reach', 4, 'tolerance', 0, ...
+%!                                           'block_pairs', 4000));
 %! h = info.history;
 %! skipped = find (! [h.searched]);
 %! assert (numel (skipped) >= 3);
@@ -121,15 +147,22 @@
 %!test
 %! % Blocks of any size, down to a few pairs (a single anchor each), find the same target
 %! % neighbours and the same candidates; only the order of the candidates, and so the last
-%! % bits of the sums, may differ.
-%! options = struct ('passes', 6, 'tolerance', 0);
+%! % bits of the sums, may differ. Where all differently labelled pairs fit in one block (the
+%! % default here), the one search keeps them all, and the passes see the same triplets.
+%! options = struct ('passes', 6, 'tolerance', 0, 'block_pairs', 4000);
 %! [M, info] = learn_metric (Xl, yl, options);
 %! options.block_pairs = 7;
 %! [M_small, info_small] = learn_metric (Xl, yl, options);
+%! [M_all, info_all] = learn_metric (Xl, yl, rmfield (options, 'block_pairs'));
 %! assert (info_small.targets, info.targets);
 %! assert (info_small.candidates, info.candidates);
-%! assert ([info_small.history.loss], [info.history.loss], 1e-12 * info.history(1).loss);
+%! assert ([info_all.candidates, info_all.searches], [nnz(yl' != yl), 1]);
+%! assert (info.searches > 1);
+%! for other = {info_small, info_all}
+%!   assert ([other{1}.history.loss], [info.history.loss], 1e-12 * info.history(1).loss);
+%! endfor
 %! assert (M_small, M, 1e-10 * norm (M));
+%! assert (M_all, M, 1e-10 * norm (M));
 
 %!test
 %! % The stopping rule: the first pass after which the loss has changed by less than the

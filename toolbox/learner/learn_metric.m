@@ -21,7 +21,12 @@ function [M, info] = learn_metric(X, labels, options)
 %   divided by its spread, then all by one factor that makes the mean
 %   squared distance to a target neighbour OPTIONS.target_distance), which
 %   starts it from a diagonal scaling of X and keeps its gradient steps well
-%   conditioned; M is returned over the raw features. Each pass takes the
+%   conditioned; M is returned over the raw features. Where classes overlap
+%   along directions of large spread (images), OPTIONS.within starts it
+%   instead from the inverse of the within-class covariance, regularised,
+%   with the target neighbours the nearest under that metric: on
+%   Fashion-MNIST that start alone gains about as much as the passes from
+%   the Euclidean start, and the passes add to it. Each pass takes the
 %   triplets within reach of the margin, those with d(i, l) below
 %   widen * (d(i, j) + 1), evaluates the objective over them and takes a
 %   gradient step, cut until the loss goes down.
@@ -44,7 +49,9 @@ function [M, info] = learn_metric(X, labels, options)
 %   lets at least s passes go between two searches: a pass whose bound has
 %   failed then keeps the candidates it has and may miss a triplet come
 %   within reach since (FASHION_DEMO searches at most every 3 passes, a
-%   figure chosen by measurement: the accuracy it reaches is the same).
+%   figure chosen by measurement: the accuracy it reaches is the same). On
+%   small data, where the differently labelled pairs number at most 2^14
+%   (and fit in one block), every pass takes them all and no search is made.
 %
 %   It stops when it is done: after a pass at which the loss has changed by
 %   less than OPTIONS.tolerance relative to the loss of the pass before, for
@@ -77,6 +84,12 @@ function [M, info] = learn_metric(X, labels, options)
 %      standardise     true     false: start from the features as they are
 %                               (for features of one unit, such as pixels)
 %      target_distance 1        mean squared target distance at the start
+%      within          0        0: start from the Euclidean metric of the
+%                               (standardised) coordinates; w > 0: from the
+%                               inverse of the within-class covariance, each
+%                               eigenvalue increased by w times their mean
+%                               (FASHION_DEMO: 1), the target neighbours then
+%                               the nearest under that metric
 %      widen           1.5      the triplets within reach: d(i, l) below
 %                               widen * (d(i, j) + 1)
 %      search_reach    1        the search keeps the pairs within this many
@@ -130,7 +143,7 @@ if nargin < 3
 end
 opts = struct('k', 3, 'passes', 50, 'tolerance', 1e-3, 'mu', 0.5, 'standardise', true, ...
               'target_distance', 1, 'widen', 1.5, 'search_reach', 1, 'search_every', 1, ...
-              'block_pairs', 2^20, ...
+              'block_pairs', 2^20, 'within', 0, ...
               'workers', 1, 'method', 'batch', 'step', 0.1, 'max_step', 0.3, 'lambda', 1e4, ...
               'step_offset', 30, 'seed', 1, 'verbose', false);
 names = fieldnames(options);
@@ -158,26 +171,32 @@ Z = (X - center) ./ spread;
 
 [~, ~, class_of] = unique(labels);
 class_of = class_of(:)';
-targets = target_neighbours(Z, class_of, opts);
+% The metric to start from, and the target neighbours under it.
+L = eye(d);
+if opts.within > 0
+  L = within_start(Z, class_of, opts.within);
+end
+targets = target_neighbours(L * Z, class_of, opts);
+% Their blocks' pair matrices make room for those of the impostor searches.
+learner_block('clear');
 k = size(targets, 1);
 % Target pairs (i, j), anchor first: pair (i - 1) * k + r is point i and its r-th neighbour.
 anchors = ones(k, 1) * (1:n);
 Pt = [anchors(:)'; targets(:)'];
 % One more factor for all features: the mean squared distance to a target neighbour becomes
 % opts.target_distance, which sets the size of the unit margin against the distances.
-scale = sqrt(mean(kernel_clock('pair_sqnorms', Z, Pt)) / opts.target_distance);
+scale = sqrt(mean(kernel_clock('pair_sqnorms', L * Z, Pt)) / opts.target_distance);
 Z = Z / scale;
 spread = spread * scale;
 
 % The target distances' gradient is the same at every metric.
 G_pull = reshape(kernel_clock('link_rank1_sum', Z, Pt, ones(1, n)), d, d);
 
-Mz = eye(d);
-L = eye(d);
+Mz = L' * L;
 history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
                  'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0));
 search = struct('pairs', zeros(2, 0), 'metric', [], 'reach', []);
-plan = search_plan(class_of, opts.block_pairs);
+[plan, complete] = search_plan(class_of, opts.block_pairs);
 searches = 0;
 last_search = 0;
 step = opts.step;
@@ -187,26 +206,37 @@ calm = 0;
 if strcmp(opts.method, 'stochastic')
   rng(opts.seed);
 end
+Y = L * Z;
+dt = kernel_clock('pair_sqnorms', Y, Pt)';
 for pass = 1:opts.passes
-  Y = L * Z;
-  dt = kernel_clock('pair_sqnorms', Y, Pt)';
   reach = opts.widen * (max(reshape(dt, k, n), [], 1) + 1);
   searched = isempty(search.metric) || ...
-             (pass - last_search >= opts.search_every && ~search_covers(search, Mz, reach));
+             (~complete && pass - last_search >= opts.search_every && ...
+              ~search_covers(search, Mz, reach));
   if searched
     last_search = pass;
-    search = impostor_search(Y, Mz, plan, opts.search_reach * reach, opts.workers);
+    if complete
+      search = struct('pairs', differing_pairs(class_of), 'metric', Mz, 'reach', []);
+    else
+      % The candidates of the last search go before the new ones are gathered.
+      search.pairs = [];
+      search = impostor_search(Y, Mz, plan, opts.search_reach * reach, opts.workers);
+    end
     searches = searches + 1;
   end
-  [pair_of, target_of, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
   if strcmp(opts.method, 'stochastic')
+    [pair_of, target_of, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
     [Mz, loss, active, steps] = stochastic_pass(Z, Mz, search.pairs, Pt, pair_of, target_of, ...
                                                 dt, dc, steps, opts);
+    [Mz, L] = psd_projection(Mz);
+    Y = L * Z;
+    dt = kernel_clock('pair_sqnorms', Y, Pt)';
   else
-    [Mz, loss, active, step] = batch_pass(Z, Y, Mz, G_pull, Pt, search.pairs, pair_of, ...
-                                          target_of, dt, step, opts);
+    % (The candidates' distances, which only the stochastic passes use, are not kept.)
+    [pair_of, target_of] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
+    [Mz, L, Y, dt, loss, active, step] = batch_pass(Z, Y, Mz, L, G_pull, Pt, search.pairs, ...
+                                                    pair_of, target_of, dt, step, opts);
   end
-  [Mz, L] = psd_projection(Mz);
   elapsed = toc(started);
   history(pass) = struct('loss', loss, 'active', active, 'triplets', numel(pair_of), ...
                          'searched', searched, 'seconds', elapsed, 'map', L ./ spread');
@@ -262,12 +292,32 @@ for j = 1:size(jobs, 2)
 end
 end
 
-function plan = search_plan(class_of, block_pairs)
+function L = within_start(Z, class_of, shrink)
+% The map of the inverse of the within-class covariance of Z, each of its eigenvalues
+% increased by SHRINK times their mean, rows by decreasing eigenvalue of the metric.
+d = size(Z, 1);
+S = zeros(d);
+for c = 1:max(class_of)
+  members = Z(:, class_of == c);
+  members = members - mean(members, 2);
+  S = S + members * members';
+end
+[V, E] = eig((S + S') / (2 * size(Z, 2)));
+e = diag(E);
+[e, order] = sort(e, 'ascend');
+L = (1 ./ sqrt(e + shrink * mean(e))) .* V(:, order)';
+end
+
+function [plan, complete] = search_plan(class_of, block_pairs)
 % The blocks of the impostor search, the same at every search: each pair of differently
 % labelled points is met once, in the block of the anchors of the earlier class and a group
 % of at most m points of later classes (LEARNER_BLOCK); most blocks have the same shape.
+% COMPLETE: these pairs are so few (at most 2^14, and one block) that the passes may take
+% them all, with no search (on more, the passes' distances over them all cost more than the
+% searches).
 classes = max(class_of);
 later = arrayfun(@(c) nnz(class_of > c), 1:classes);
+complete = sum(accumarray(class_of(:), 1)' .* later) <= min(2^14, block_pairs);
 m = max(1, min(max(later), round(sqrt(block_pairs))));
 b = max(1, floor(block_pairs / m));
 plan = struct('anchors', {{}}, 'others', {{}});
@@ -281,6 +331,18 @@ for c = 1:classes - 1
     end
   end
 end
+end
+
+function pairs = differing_pairs(class_of)
+% Every pair (i, l) of differently labelled points, anchor first: by the class of i, then by
+% i, then by l.
+parts = cell(1, max(class_of));
+for c = 1:max(class_of)
+  anchors = find(class_of == c);
+  others = find(class_of ~= c);
+  parts{c} = [repelem(anchors, numel(others)); repmat(others, 1, numel(anchors))];
+end
+pairs = [zeros(2, 0), parts{:}];
 end
 
 function search = impostor_search(Y, Mz, plan, reach, workers)
@@ -321,15 +383,16 @@ near = find(dc < reach(pairs(1, :)));
 target_of = (pairs(1, near) - 1) * k + (1:k)';
 bound = widen * (dt + 1);
 within = dc(near) < bound(target_of);
-[~, pair_of] = find(within);
-pair_of = near(pair_of);
+% The columns of within that hold a true: its positions divided by k, rounded up.
+pair_of = near(ceil(reshape(find(within), 1, []) / k));
 target_of = target_of(within)';
 end
 
-function [Mz, loss, active, step] = batch_pass(Z, Y, Mz, G_pull, Pt, pairs, pair_of, ...
-                                               target_of, dt, step, opts)
+function [Mz, L, Y, dt, loss, active, step] = batch_pass(Z, Y, Mz, L, G_pull, Pt, pairs, ...
+                                                        pair_of, target_of, dt, step, opts)
 % One gradient step on the objective over the current triplets, its length adapted: the step
-% is cut until the loss goes down, and lengthened after each step that succeeds at once.
+% is cut until the loss goes down, and lengthened after each step that succeeds at once. It
+% returns the metric, its map, the mapped points and the target distances after the step.
 [d, n] = size(Z);
 mu = opts.mu;
 Pil = pairs(:, pair_of);
@@ -337,12 +400,12 @@ Pil = pairs(:, pair_of);
                           ones(1, numel(pair_of)), 1, 1);
 loss = ((1 - mu) * sum(dt) + mu * hinge) / n;
 % Only the triplets with a margin below 1 have a weight. Their rank-one terms, one per
-% triplet, share the pair (i, l) or the target pair (i, j): summed per pair first, each
-% pair's term enters once, as a triplet (i, i, l) or (i, j, i).
-on = w > 0;
-active = nnz(on);
-w_pairs = kernel_clock('bin_totals', w(on), pair_of(on), size(pairs, 2))';
-w_targets = kernel_clock('bin_totals', w(on), target_of(on), size(Pt, 2))';
+% triplet, share the pair (i, l) or the target pair (i, j): summed per pair first (the zero
+% weights of the others leave every total's bits as they are), each pair's term enters
+% once, as a triplet (i, i, l) or (i, j, i).
+active = nnz(w);
+w_pairs = kernel_clock('bin_totals', w, pair_of, size(pairs, 2))';
+w_targets = kernel_clock('bin_totals', w, target_of, size(Pt, 2))';
 p = find(w_pairs);
 t = find(w_targets);
 terms = [pairs(1, p), Pt(1, t); pairs(1, p), Pt(2, t); pairs(2, p), Pt(1, t)];
@@ -357,6 +420,9 @@ for attempt = 1:20
   hinge_try = kernel_clock('pair_margin_loss', Y_try, Pil, dt_try(target_of));
   if ((1 - mu) * sum(dt_try) + mu * hinge_try) / n < loss
     Mz = M_try;
+    L = L_try;
+    Y = Y_try;
+    dt = dt_try;
     if attempt == 1
       step = min(step * 1.25, opts.max_step);
     end
@@ -411,24 +477,25 @@ function varargout = kernel_clock(name, varargin)
 % adds the seconds and calls measured elsewhere to the entry of the name given. (A total is
 % a pair [seconds, calls] until the report: one update a call.)
 persistent totals
-if strcmp(name, 'reset')
-  totals = struct();
-  return
-elseif strcmp(name, 'report')
-  report = struct();
-  names = fieldnames(totals);
-  for i = 1:numel(names)
-    report.(names{i}) = struct('seconds', totals.(names{i})(1), 'calls', totals.(names{i})(2));
-  end
-  varargout{1} = report;
-  return
-elseif strcmp(name, 'add')
-  [name, elapsed, calls] = varargin{:};
-else
-  started = tic;
-  [varargout{1:max(nargout, 1)}] = feval(name, varargin{:});
-  elapsed = toc(started);
-  calls = 1;
+switch name
+  case 'reset'
+    totals = struct();
+    return
+  case 'report'
+    report = struct();
+    names = fieldnames(totals);
+    for i = 1:numel(names)
+      report.(names{i}) = struct('seconds', totals.(names{i})(1), 'calls', totals.(names{i})(2));
+    end
+    varargout{1} = report;
+    return
+  case 'add'
+    [name, elapsed, calls] = varargin{:};
+  otherwise
+    started = tic;
+    [varargout{1:max(nargout, 1)}] = feval(name, varargin{:});
+    elapsed = toc(started);
+    calls = 1;
 end
 if isfield(totals, name)
   totals.(name) = totals.(name) + [elapsed, calls];

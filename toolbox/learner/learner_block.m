@@ -23,8 +23,7 @@ function [result, seconds] = learner_block(kind, varargin)
 %   by i, then by l.
 %
 %   LEARNER_BLOCK('clear') frees the pair matrices kept between calls (that
-%   of a block is built once and serves every block of its shape, or of
-%   fewer anchors or queries). SECONDS is the time spent in the kernels: that of
+%   of a block is built once and serves every block of its shape). SECONDS is the time spent in the kernels: that of
 %   PAIR_SQNORMS and K_LOWEST ('nearest'), of PAIR_SQNORMS_CAPPED ('within').
 %
 %   See also LEARN_METRIC, KNN_ACCURACY, BLOCK_CELLFUN.
@@ -72,14 +71,23 @@ switch kind
     reach_anchors = reach(anchors);
     % The sums stop past the farther of the other's reach and the farthest of the block's:
     % one column of thresholds, repeated for every anchor.
-    thresholds = repmat(max(reach_others, max(reach_anchors)) - 1, b, 1);
+    either = max(reach_others, max(reach_anchors));
+    thresholds = either - 1;
+    thresholds = reshape(thresholds(:, ones(1, b)), [], 1);
     started = tic;
     D = pair_sqnorms_capped([Y(:, others), Y(:, anchors)], P, thresholds);
     seconds = toc(started);
-    D = reshape(D, m, b);
-    [l, a] = find(D < reach_anchors);
-    [l_back, a_back] = find(D < reach_others);
-    result = {[anchors(a)'; others(l)'], [others(l_back)'; anchors(a_back)']};
+    % The pairs within either reach (few), then those within each, both in the order of D;
+    % their anchors and others from their positions (much faster than find's rows and columns).
+    D = D(:);
+    near = reshape(find(reshape(D, m, b) < either), [], 1);
+    a = ceil(near / m);
+    l = near - (a - 1) * m;
+    d_near = D(near);
+    forward = d_near < reshape(reach_anchors(a), [], 1);
+    backward = d_near < reshape(reach_others(l), [], 1);
+    result = {[anchors(a(forward))'; others(l(forward))'], ...
+              [others(l(backward))'; anchors(a(backward))']};
   otherwise
     error('learner_block:unknownKind', 'learner_block: unknown kind %s', kind);
 end
@@ -88,24 +96,24 @@ end
 function [P, patterns] = block_pattern(patterns, kind, m, b)
 % The pair matrix of a block of b points placed after m candidates, the block's points first
 % in each pair (kind 'within') or second (kind 'nearest'). The matrices made are kept for the
-% next blocks of the same kind and m with b or fewer points (the first pairs of a kept one),
-% the oldest dropped once they hold more than 2^23 pairs together.
-kept = find(strcmp({patterns.kind}, kind) & [patterns.m] == m & [patterns.b] >= b, 1);
+% next blocks of the same kind and shape, the oldest dropped once they hold more than 2^24
+% pairs together: enough for all the shapes of a search (a few per class) to stay kept from
+% one search to the next, so that no block copies or makes one.
+kept = find(strcmp({patterns.kind}, kind) & [patterns.m] == m & [patterns.b] == b, 1);
 if isempty(kept)
   block = repelem(m + (1:b), m);
-  candidate = repmat(1:m, 1, b);
+  candidate = (1:m)';
+  candidate = reshape(candidate(:, ones(1, b)), 1, []);
   if strcmp(kind, 'within')
     P = [block; candidate];
   else
     P = [candidate; block];
   end
   patterns(end + 1) = struct('kind', kind, 'm', m, 'b', b, 'P', P);
-  while numel(patterns) > 1 && sum([patterns.m] .* [patterns.b]) > 2^23
+  while numel(patterns) > 1 && sum([patterns.m] .* [patterns.b]) > 2^24
     patterns(1) = [];
   end
-elseif patterns(kept).b == b
-  P = patterns(kept).P;
 else
-  P = patterns(kept).P(:, 1:m * b);
+  P = patterns(kept).P;
 end
 end
