@@ -52,7 +52,7 @@
 %! triplets = [1 2 3; 2 3 4; 3 4 1; 4 1 2];  # a triplet a row, read as three of storage order
 %! as_read = reshape (triplets(1:9), 3, 3);
 
-## The calls of the issue that made the warnings: each reads one value, or two pairs.
+## The calls that first showed the traps: each reads one value, or two pairs.
 %!test check_orientation_warning ("margin_loss", "margin_loss:firstElementOnly", {1:5}, 1, {1});
 %!test
 %! m = linspace (-1, 2, 1000)';
