@@ -18,18 +18,7 @@ cd "$(dirname "$0")/.."
 scripts/install_dependencies.sh tests arm64
 jobs=${JOBS:-$(nproc)}
 
-linux_build=${1:-build}
-if [ ! -f "$linux_build/CMakeCache.txt" ]; then
-  if [ $# -eq 0 ]; then
-    linux_build=build-linux-test-host
-  fi
-  if [ ! -f "$linux_build/CMakeCache.txt" ]; then
-    echo "== Linux build of the test host, for the comparison: $linux_build"
-    cmake -S . -B "$linux_build" -DKERNELS_OCTAVE=OFF -DKERNELS_WERROR=ON
-  fi
-fi
-cmake --build "$linux_build" --target same_bits -j "$jobs"
-linux_build=$(cd "$linux_build" && pwd)
+linux_build=$(scripts/comparison_build.sh "$jobs" "$@")
 
 folder=build-arm64
 echo "== Linux arm64 build in $folder, tests under qemu-aarch64"
