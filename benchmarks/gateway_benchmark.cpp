@@ -1,9 +1,10 @@
 // Whole calls beside the plain loop: each kernel's mexFunction, called through the test host's
 // arrays as a host calls it (its checks, its outputs created and zero-filled, its fastest
-// path), and, in the same run, the kernel's reference core alone on the same inputs, writing
-// into outputs made beforehand (zeroed each time where the core adds into them, as the host
-// creates them). The ratio Plain / Call of one size is the speed of the whole call against the
-// plain loop, checks included; at 1.0 or above no caller loses by calling the kernel.
+// path), and, in the same run, the plain loop as a MEX function without checks would run: its
+// outputs (and working storage) created for each call as the host creates them, then the
+// kernel's reference core on the same inputs. The ratio Plain / Call of one size is the speed of
+// the whole call against the plain loop, checks included; at 1.0 or above no caller loses by
+// calling the kernel.
 //
 //   build/benchmarks/gateway_benchmark --benchmark_filter=BinTotals
 //
@@ -87,6 +88,21 @@ void time_calls(benchmark::State& state, const char* kernel, std::vector<Call>& 
   }
 }
 
+// A fresh zero-filled rows x cols output for one plain call, as the host creates it for a MEX
+// function; `made` keeps it until the untimed release after the call.
+double* fresh_output(std::vector<Array>& made, Index rows, Index cols) {
+  made.push_back(
+      test_host::doubles(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols)));
+  return mxGetPr(made.back().get());
+}
+
+// Releases a plain call's outputs outside the timed region, as time_calls releases a call's.
+void release(benchmark::State& state, std::vector<Array>& made) {
+  state.PauseTiming();
+  made.clear();
+  state.ResumeTiming();
+}
+
 void per_unit(benchmark::State& state, double units) {
   state.counters["per_unit"] = benchmark::Counter(
       units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -129,13 +145,14 @@ void BM_BinTotalsCall(benchmark::State& state) {
 void BM_BinTotalsPlain(benchmark::State& state) {
   const Index n = state.range(0);
   const std::vector<Call>& calls = bin_calls(n, state.range(1));
-  std::vector<double> totals(static_cast<std::size_t>(state.range(1)));
+  std::vector<Array> made;
   std::size_t turn = 0;
   for (auto _ : state) {
-    std::fill(totals.begin(), totals.end(), 0.0);
-    selection::bin_totals(calls[turn].data(0), calls[turn].data(1), n, totals.data());
-    benchmark::DoNotOptimize(totals.data());
+    double* totals = fresh_output(made, state.range(1), 1);
+    selection::bin_totals(calls[turn].data(0), calls[turn].data(1), n, totals);
+    benchmark::DoNotOptimize(totals);
     benchmark::ClobberMemory();
+    release(state, made);
     turn = (turn + 1) % calls.size();
   }
   per_unit(state, static_cast<double>(n));
@@ -186,13 +203,14 @@ void BM_PairSqnormsPlain(benchmark::State& state) {
   const Index N = state.range(1);
   const Index K = pairs_for(M);
   const std::vector<Call>& calls = pair_calls(M, N, false);
-  std::vector<double> D(static_cast<std::size_t>(K));
+  std::vector<Array> made;
   std::size_t turn = 0;
   for (auto _ : state) {
-    distance::pair_sqnorms(Path::reference, calls[turn].data(0), M, N, calls[turn].data(1), K,
-                           D.data());
-    benchmark::DoNotOptimize(D.data());
+    double* D = fresh_output(made, K, 1);
+    distance::pair_sqnorms(Path::reference, calls[turn].data(0), M, N, calls[turn].data(1), K, D);
+    benchmark::DoNotOptimize(D);
     benchmark::ClobberMemory();
+    release(state, made);
     turn = (turn + 1) % calls.size();
   }
   per_unit(state, static_cast<double>(K));
@@ -208,17 +226,19 @@ void BM_PairMarginLossSlopesPlain(benchmark::State& state) {
   const Index N = state.range(1);
   const Index K = pairs_for(M);
   const std::vector<Call>& calls = pair_calls(M, N, true);
-  std::vector<double> W(static_cast<std::size_t>(3 * K));
-  std::vector<double> S(static_cast<std::size_t>(3 * K));
+  std::vector<Array> made;
   std::size_t turn = 0;
   for (auto _ : state) {
     const Call& c = calls[turn];
-    std::fill(W.begin(), W.end(), 0.0);
-    std::fill(S.begin(), S.end(), 0.0);
-    benchmark::DoNotOptimize(hinge::pair_margin_loss_slopes(Path::reference, c.data(0), M, N,
-                                                            c.data(1), K, c.data(2), c.data(3), 2.0,
-                                                            3, W.data(), S.data()));
+    double* L = fresh_output(made, 1, 1);
+    double* W = fresh_output(made, K, 3);
+    double* S = fresh_output(made, K, 3);
+    L[0] = hinge::pair_margin_loss_slopes(Path::reference, c.data(0), M, N, c.data(1), K, c.data(2),
+                                          c.data(3), 2.0, 3, W, S)
+               .loss;
+    benchmark::DoNotOptimize(L);
     benchmark::ClobberMemory();
+    release(state, made);
     turn = (turn + 1) % calls.size();
   }
   per_unit(state, static_cast<double>(K));
@@ -268,17 +288,19 @@ void BM_MetricTripletUpdatePlain(benchmark::State& state) {
   const Index d = state.range(0);
   const Index T = state.range(1);
   const std::vector<Call>& calls = update_calls(d, T);
-  std::vector<double> work(static_cast<std::size_t>(update::workspace_size(d)));
-  std::vector<double> result(static_cast<std::size_t>(d * d));
+  std::vector<Array> made;
   std::size_t turn = 0;
   for (auto _ : state) {
     const Call& c = calls[turn];
+    double* result = fresh_output(made, d, d);
+    std::vector<double> work(static_cast<std::size_t>(update::workspace_size(d)));
     const update::Pass pass{c.data(0), d,         c.data(1), T,
                             c.data(2), c.data(3), c.data(4), static_cast<std::int32_t>(T),
                             1.0};
-    update::metric_triplet_update(pass, work.data(), result.data());
-    benchmark::DoNotOptimize(result.data());
+    update::metric_triplet_update(pass, work.data(), result);
+    benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
+    release(state, made);
     turn = (turn + 1) % calls.size();
   }
   per_unit(state, static_cast<double>(T));

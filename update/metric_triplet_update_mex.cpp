@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "frame/dispatch.h"
 #include "frame/gateway.h"
+#include "frame/index_scan.h"
 #include "frame/scratch.h"
 #include "update/metric_triplet_update.h"
 
@@ -28,16 +30,16 @@ std::int32_t step_offset(double value) {
 }
 
 // Every step names a triplet column: the visit order holds T numbers in 1..T. Returns the
-// highest, which bounds what the triplet array and the perturbation matrix must hold.
+// highest, which bounds what the triplet array and the perturbation matrix must hold. One pass
+// of comparisons finds it too: trunc is monotonic, so trunc of the largest is the largest trunc.
 frame::Index highest_visit(const frame::Call& call, const frame::Matrix& visits, frame::Index T) {
   call.require_elements(visits, T);
-  call.require_indices(visits, T, T, frame::IndexForm::one_based);
-  frame::Index highest = 0;
-  for (frame::Index t = 0; t < T; ++t) {
-    const frame::Index number = frame::one_based_position(visits.data[t]) + 1;
-    highest = number > highest ? number : highest;
+  const frame::IndexScan scan = frame::scan_indices(frame::fastest_path(), visits.data, T, 1, 0.0,
+                                                    frame::truncation_bounds(1, T));
+  if (!scan.within) {
+    call.require_indices(visits, T, T, frame::IndexForm::one_based);  // rejects the first
   }
-  return highest;
+  return T > 0 ? frame::one_based_position(scan.largest) + 1 : 0;
 }
 
 // What the T > 0 steps need beyond their arrays: a metric of at least 1 x 1, step counts
@@ -65,9 +67,18 @@ void require_runnable_steps(const frame::Call& call, frame::Index d, frame::Inde
   }
 }
 
-// Every index of every visited triplet is a column of the data matrix, 1..n.
+// Every index of every visited triplet is a column of the data matrix, 1..n. The visits name
+// columns 1..highest of the triplet array: one pass over those in memory order usually shows
+// them all valid; only where it does not are the visited ones read in visit order, for the
+// first offender a step would meet.
 void require_visited_triplets(const frame::Call& call, const frame::Matrix& triplets,
-                              const frame::Matrix& visits, frame::Index T, frame::Index n) {
+                              const frame::Matrix& visits, frame::Index T, frame::Index highest,
+                              frame::Index n) {
+  if (highest == 0 || frame::scan_indices(frame::fastest_path(), triplets.data, 3 * highest, 1, 0.0,
+                                          frame::truncation_bounds(1, n))
+                          .within) {
+    return;
+  }
   for (frame::Index t = 0; t < T; ++t) {
     const frame::Index first = 3 * frame::one_based_position(visits.data[t]);
     for (frame::Index e = first; e < first + 3; ++e) {
@@ -106,7 +117,7 @@ void body(frame::Call& call) {
     require_runnable_steps(call, d, T, t0, dd);
   }
   call.require_elements(metric, dd);
-  require_visited_triplets(call, triplets, visits, T, X.cols);
+  require_visited_triplets(call, triplets, visits, T, highest, X.cols);
   call.require_elements(perturbation, call.product(d, highest, "perturbation matrix"));
   if (T > 0) {
     require_matching_blas(call);
