@@ -266,13 +266,28 @@ TEST_P(MetricTripletUpdateGateway, RejectsVisitedTripletsOutsideThePoints) {
   const Arrays a(p);
   EXPECT_TRUE(failed_with(kernel->call(1, a.inputs()), "metric_triplet_update:indexOutOfRange",
                           "Input 2 (triplet array) element 5 is 7, not an index in 1..4."));
-  // Triplet 3 is not visited: what it holds is never read.
+  // Two visited triplets out of range: the first one a step meets is named, not the first in
+  // memory.
+  p.triplets[1] = 0;
+  p.visits = {3, 2, 1};
+  const Arrays first_met(p);
+  EXPECT_TRUE(failed_with(kernel->call(1, first_met.inputs()),
+                          "metric_triplet_update:indexOutOfRange",
+                          "Input 2 (triplet array) element 5 is 7, not an index in 1..4."));
+  // A triplet that is not visited is never read, whether it lies beyond the visited ones or
+  // between them.
   p = Problem();
   p.visits = {1, 2, 2};
   p.triplets[6] = kNaN;
   p.triplets[8] = 0;
   const Arrays unvisited(p);
   EXPECT_TRUE(succeeded(kernel->call(1, unvisited.inputs())));
+  p = Problem();
+  p.visits = {3, 1, 3};
+  p.triplets[3] = kNaN;
+  p.triplets[5] = 9;
+  const Arrays skipped(p);
+  EXPECT_TRUE(succeeded(kernel->call(1, skipped.inputs())));
 }
 
 TEST_P(MetricTripletUpdateGateway, RejectsArraysShorterThanWhatTheVisitsRead) {
