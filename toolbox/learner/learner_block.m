@@ -15,16 +15,17 @@ function [result, seconds] = learner_block(kind, varargin)
 %
 %   PAIRS = LEARNER_BLOCK('within', Y, REACH, ANCHORS, OTHERS) gives the
 %   pairs within reach of one block of the impostor search: each point
-%   i = ANCHORS(b) against each point l = OTHERS(r) (of other classes), with the squared distance d of columns i and l of Y
-%   summed by PAIR_SQNORMS_CAPPED only as far as it must: past REACH(l) and
-%   the largest REACH of the block, it is out of reach of both. PAIRS is a
-%   cell of two 2 x P matrices, anchor first: the pairs (i, l) with
-%   d < REACH(i), by i, then by l, and the pairs (l, i) with d < REACH(l),
-%   by i, then by l.
+%   i = ANCHORS(b) against each point l = OTHERS(r) (of other classes),
+%   with the squared distance d of columns i and l of Y summed by
+%   PAIR_SQNORMS_CAPPED only as far as it must: past REACH(i) and REACH(l),
+%   it is out of reach of both. PAIRS is a cell of two 2 x P matrices,
+%   anchor first: the pairs (i, l) with d < REACH(i), by i, then by l, and
+%   the pairs (l, i) with d < REACH(l), by i, then by l.
 %
 %   LEARNER_BLOCK('clear') frees the pair matrices kept between calls (that
-%   of a block is built once and serves every block of its shape). SECONDS is the time spent in the kernels: that of
-%   PAIR_SQNORMS and K_LOWEST ('nearest'), of PAIR_SQNORMS_CAPPED ('within').
+%   of a block is built once and serves every block of its shape). SECONDS
+%   is the time spent in the kernels: that of PAIR_SQNORMS and K_LOWEST
+%   ('nearest'), of PAIR_SQNORMS_CAPPED ('within').
 %
 %   See also LEARN_METRIC, KNN_ACCURACY, BLOCK_CELLFUN.
 
@@ -69,18 +70,15 @@ switch kind
     [P, patterns] = block_pattern(patterns, 'within', m, b);
     reach_others = reach(others)';
     reach_anchors = reach(anchors);
-    % The sums stop past the farther of the other's reach and the farthest of the block's:
-    % one column of thresholds, repeated for every anchor.
-    either = max(reach_others, max(reach_anchors));
-    thresholds = either - 1;
-    thresholds = reshape(thresholds(:, ones(1, b)), [], 1);
+    % Each pair's sum stops past the farther of its two points' reaches (the kernel's bound is
+    % the threshold plus 1), beyond which the pair is out of reach of both.
+    thresholds = max(reach_others - 1, reach_anchors - 1);
     started = tic;
     D = pair_sqnorms_capped([Y(:, others), Y(:, anchors)], P, thresholds);
     seconds = toc(started);
-    % The pairs within either reach (few), then those within each, both in the order of D;
-    % their anchors and others from their positions (much faster than find's rows and columns).
-    D = D(:);
-    near = reshape(find(reshape(D, m, b) < either), [], 1);
+    % The pairs within either reach (few), in the order of D; their anchors and others from
+    % their positions (much faster than find's rows and columns).
+    near = find(reshape(D, m, b) < max(reach_others, reach_anchors));
     a = ceil(near / m);
     l = near - (a - 1) * m;
     d_near = D(near);
