@@ -49,7 +49,9 @@ function [M, info] = learn_metric(X, labels, options)
 %   lets at least s passes go between two searches: a pass whose bound has
 %   failed then keeps the candidates it has and may miss a triplet come
 %   within reach since (FASHION_DEMO searches at most every 3 passes, a
-%   figure chosen by measurement: the accuracy it reaches is the same). On
+%   figure chosen by measurement: the accuracy it reaches is the same). The
+%   triplets are then chosen at each search and every s passes after it,
+%   and serve the passes between. On
 %   small data, where the differently labelled pairs number at most 2^14
 %   (and fit in one block), every pass takes them all and no search is made.
 %
@@ -215,30 +217,35 @@ for pass = 1:opts.passes
               ~search_covers(search, Mz, reach));
   if searched
     last_search = pass;
+    % The candidates and triplets of the last search go before the new ones are gathered.
+    search.pairs = [];
+    triplets = [];
     if complete
       search = struct('pairs', differing_pairs(class_of), 'metric', Mz, 'reach', []);
     else
-      % The candidates of the last search go before the new ones are gathered.
-      search.pairs = [];
       search = impostor_search(Y, Mz, plan, opts.search_reach * reach, opts.workers);
     end
     searches = searches + 1;
   end
   if strcmp(opts.method, 'stochastic')
-    [pair_of, target_of, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
-    [Mz, loss, active, steps] = stochastic_pass(Z, Mz, search.pairs, Pt, pair_of, target_of, ...
-                                                dt, dc, steps, opts);
+    [triplets, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen);
+    [Mz, loss, active, steps] = stochastic_pass(Z, Mz, search.pairs, Pt, triplets, dt, dc, ...
+                                                steps, opts);
     [Mz, L] = psd_projection(Mz);
     Y = L * Z;
     dt = kernel_clock('pair_sqnorms', Y, Pt)';
   else
-    % (The candidates' distances, which only the stochastic passes use, are not kept.)
-    [pair_of, target_of] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
+    % With search_every = s > 1 the triplets are chosen at each search and every s passes
+    % after it, and serve the passes between.
+    if mod(pass - last_search, opts.search_every) == 0
+      triplets = [];
+      triplets = triplets_within(Y, search.pairs, dt, k, opts.widen);
+    end
     [Mz, L, Y, dt, loss, active, step] = batch_pass(Z, Y, Mz, L, G_pull, Pt, search.pairs, ...
-                                                    pair_of, target_of, dt, step, opts);
+                                                    triplets, dt, step, opts);
   end
   elapsed = toc(started);
-  history(pass) = struct('loss', loss, 'active', active, 'triplets', numel(pair_of), ...
+  history(pass) = struct('loss', loss, 'active', active, 'triplets', numel(triplets.pair_of), ...
                          'searched', searched, 'seconds', elapsed, 'map', L ./ spread');
   if opts.verbose
     fprintf(['pass %3d   loss %10.4f   active triplets %8d   elapsed %8.2f s', ...
@@ -373,31 +380,37 @@ shrink = min(eig((R' \ Mz) / R));
 covered = all((1 - 1e-9) * shrink * search.reach >= reach);
 end
 
-function [pair_of, target_of, dc] = triplets_within(Y, pairs, dt, k, widen, reach)
+function [triplets, dc] = triplets_within(Y, pairs, dt, k, widen)
 % The triplets within reach among the candidate pairs: candidate pair p (anchor i, impostor l)
-% with each target pair t of i with d(i, l) < widen * (d(i, j) + 1), as the columns pair_of(q)
-% of pairs and target_of(q) of the target pairs; dc holds the candidates' distances. Only the
-% candidates within the reach of their anchor (that of its farthest target) can have one.
+% with each target pair t of i with d(i, l) < widen * (d(i, j) + 1), by p, then by t: the
+% columns pair_of(q) of pairs and target_of(q) of the target pairs, the pairs themselves
+% (pairs(:, pair_of)) and a weight 1 for each; dc holds the candidates' distances.
 dc = kernel_clock('pair_sqnorms', Y, pairs)';
-near = find(dc < reach(pairs(1, :)));
-target_of = (pairs(1, near) - 1) * k + (1:k)';
-bound = widen * (dt + 1);
-within = dc(near) < bound(target_of);
-% The columns of within that hold a true: its positions divided by k, rounded up.
-pair_of = near(ceil(reshape(find(within), 1, []) / k));
-target_of = target_of(within)';
+anchors = pairs(1, :);
+bound = widen * (reshape(dt, k, []) + 1);
+within = false(k, numel(dc));
+for r = 1:k
+  within(r, :) = dc < bound(r, anchors);
+end
+% Position f = (p - 1) * k + r of within is target pair (i - 1) * k + r of anchor i of p.
+found = reshape(find(within), 1, []);
+pair_of = ceil(found / k);
+target_of = found + (anchors(pair_of) - pair_of) * k;
+triplets = struct('pair_of', pair_of, 'target_of', target_of, 'pairs', pairs(:, pair_of), ...
+                  'ones', ones(1, numel(pair_of)));
 end
 
 function [Mz, L, Y, dt, loss, active, step] = batch_pass(Z, Y, Mz, L, G_pull, Pt, pairs, ...
-                                                        pair_of, target_of, dt, step, opts)
+                                                        triplets, dt, step, opts)
 % One gradient step on the objective over the current triplets, its length adapted: the step
 % is cut until the loss goes down, and lengthened after each step that succeeds at once. It
 % returns the metric, its map, the mapped points and the target distances after the step.
 [d, n] = size(Z);
 mu = opts.mu;
-Pil = pairs(:, pair_of);
-[hinge, w] = kernel_clock('pair_margin_loss_slopes', Y, Pil, dt(target_of), ...
-                          ones(1, numel(pair_of)), 1, 1);
+pair_of = triplets.pair_of;
+target_of = triplets.target_of;
+Pil = triplets.pairs;
+[hinge, w] = kernel_clock('pair_margin_loss_slopes', Y, Pil, dt(target_of), triplets.ones, 1, 1);
 loss = ((1 - mu) * sum(dt) + mu * hinge) / n;
 % Only the triplets with a margin below 1 have a weight. Their rank-one terms, one per
 % triplet, share the pair (i, l) or the target pair (i, j): summed per pair first (the zero
@@ -432,18 +445,20 @@ for attempt = 1:20
 end
 end
 
-function [Mz, loss, active, steps] = stochastic_pass(Z, Mz, pairs, Pt, pair_of, target_of, ...
-                                                     dt, dc, steps, opts)
+function [Mz, loss, active, steps] = stochastic_pass(Z, Mz, pairs, Pt, triplets, dt, dc, ...
+                                                     steps, opts)
 % One pass of stochastic sub-gradient steps over the current triplets, in a random order.
 % Its loss is the plain hinge it descends, max(0, 1 + d(i, j) - d(i, l)), over all triplets
 % of every anchor (those with a positive hinge are all within reach), per point.
 n = size(Z, 2);
+pair_of = triplets.pair_of;
+target_of = triplets.target_of;
 hinge = 1 + dt(target_of) - dc(pair_of);
 loss = sum(hinge(hinge > 0)) / n;
 active = nnz(hinge > 0);
-triplets = [pairs(1, pair_of); Pt(2, target_of); pairs(2, pair_of)];
-T = size(triplets, 2);
-Mz = kernel_clock('metric_triplet_update', Z, triplets, Mz, zeros(size(Z, 1), T), randperm(T), ...
+steps_of = [pairs(1, pair_of); Pt(2, target_of); pairs(2, pair_of)];
+T = size(steps_of, 2);
+Mz = kernel_clock('metric_triplet_update', Z, steps_of, Mz, zeros(size(Z, 1), T), randperm(T), ...
                   steps, opts.lambda);
 steps = steps + T;
 end

@@ -72,13 +72,13 @@ switch kind
     reach_anchors = reach(anchors);
     % Each pair's sum stops past the farther of its two points' reaches (the kernel's bound is
     % the threshold plus 1), beyond which the pair is out of reach of both.
-    thresholds = max(reach_others - 1, reach_anchors - 1);
+    either = max(reach_others, reach_anchors);
     started = tic;
-    D = pair_sqnorms_capped([Y(:, others), Y(:, anchors)], P, thresholds);
+    D = pair_sqnorms_capped([Y(:, others), Y(:, anchors)], P, either - 1);
     seconds = toc(started);
     % The pairs within either reach (few), in the order of D; their anchors and others from
     % their positions (much faster than find's rows and columns).
-    near = find(reshape(D, m, b) < max(reach_others, reach_anchors));
+    near = find(reshape(D, m, b) < either);
     a = ceil(near / m);
     l = near - (a - 1) * m;
     d_near = D(near);
