@@ -145,6 +145,21 @@
 %! endfor
 
 %!test
+%! % With search_every = 3 the searches come at least 3 passes apart, and the triplets chosen
+%! % at a search (and every 3 passes after it) serve the passes between.
+%! [~, info] = learn_metric (Xl, yl, struct ('passes', 12, 'tolerance', 0, 'search_every', 3, ...
+%!                                           'block_pairs', 4000));
+%! h = info.history;
+%! searched = find ([h.searched]);
+%! assert (searched(1), 1);
+%! assert (all (diff (searched) >= 3));
+%! last = cummax ((1:12) .* [h.searched]);
+%! kept = mod ((1:12) - last, 3) != 0;
+%! assert (any (kept));
+%! triplets = [h.triplets];
+%! assert (triplets(kept), triplets(find (kept) - 1));
+
+%!test
 %! % Blocks of any size, down to a few pairs (a single anchor each), find the same target
 %! % neighbours and the same candidates; only the order of the candidates, and so the last
 %! % bits of the sums, may differ. Where all differently labelled pairs fit in one block (the
