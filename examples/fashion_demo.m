@@ -75,6 +75,10 @@ center = mean(X_train, 2);
 directions = V(:, order(1:opts.dimensions))';
 P_train = directions * (X_train - center);
 P_test = directions * (X_test - center);
+% The images are kept for the pictures alone, as the bytes they were read from: 0.05 GB
+% instead of 0.44 GB while the metric is learned.
+X_train = uint8(X_train);
+X_test = uint8(X_test);
 stages.pca = toc(started);
 fprintf('PCA: %d principal directions in %.1f s.\n', opts.dimensions, stages.pca);
 
@@ -212,7 +216,7 @@ for s = 1:numel(shown)
     end
     axes('Position', [(c - 1) / columns + 0.01, 1 - s / (numel(shown) + 0.5), ...
                       1 / columns - 0.02, 1 / (numel(shown) + 0.5) - 0.04]);
-    imagesc(reshape(images{c}, 28, 28)', [0 255]);
+    imagesc(double(reshape(images{c}, 28, 28)'), [0 255]);
     colormap(flipud(gray(256)));
     axis image off;
     hold on;

@@ -392,10 +392,17 @@ within = false(k, numel(dc));
 for r = 1:k
   within(r, :) = dc < bound(r, anchors);
 end
-% Position f = (p - 1) * k + r of within is target pair (i - 1) * k + r of anchor i of p.
+if nargout < 2
+  dc = [];
+end
+% Position f = (p - 1) * k + r of within is target pair (i - 1) * k + r of anchor i of p. (The
+% arrays of one step go before the next is made: at 25 million triplets each holds 200 MB.)
 found = reshape(find(within), 1, []);
+within = [];
 pair_of = ceil(found / k);
 target_of = found + (anchors(pair_of) - pair_of) * k;
+found = [];
+anchors = [];
 triplets = struct('pair_of', pair_of, 'target_of', target_of, 'pairs', pairs(:, pair_of), ...
                   'ones', ones(1, numel(pair_of)));
 end
@@ -419,6 +426,7 @@ loss = ((1 - mu) * sum(dt) + mu * hinge) / n;
 active = nnz(w);
 w_pairs = kernel_clock('bin_totals', w, pair_of, size(pairs, 2))';
 w_targets = kernel_clock('bin_totals', w, target_of, size(Pt, 2))';
+w = [];
 p = find(w_pairs);
 t = find(w_targets);
 terms = [pairs(1, p), Pt(1, t); pairs(1, p), Pt(2, t); pairs(2, p), Pt(1, t)];
