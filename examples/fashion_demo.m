@@ -86,10 +86,11 @@ fprintf('\nLearning from %d images, one line per pass:\n', size(P_train, 2));
 % The learner's options for this case, chosen by measurement on random 10,000: the start from
 % the within-class metric, a search at most every 3 passes, triplets within 1.2 times the
 % margin and candidates within 1.2 times that, and more weight on the target distances
-% (mu = 0.3). The pixels (and so the principal components) share one unit: no
-% standardisation.
+% (mu = 0.3); on all 60,000, the triplets chosen at each search and every 3 passes after it.
+% The pixels (and so the principal components) share one unit: no standardisation.
 learner = struct('within', 1, 'mu', 0.3, 'widen', 1.2, 'search_reach', 1.2, 'search_every', 3, ...
-                 'standardise', false, 'verbose', true, 'workers', opts.workers);
+                 'triplets_every', 3, 'standardise', false, 'verbose', true, ...
+                 'workers', opts.workers);
 names = fieldnames(opts.learner);
 for f = 1:numel(names)
   learner.(names{f}) = opts.learner.(names{f});

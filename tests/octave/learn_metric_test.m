@@ -145,10 +145,10 @@
 %! endfor
 
 %!test
-%! % With search_every = 3 the searches come at least 3 passes apart, and the triplets chosen
-%! % at a search (and every 3 passes after it) serve the passes between.
+%! % With search_every = 3 the searches come at least 3 passes apart; with triplets_every = 3
+%! % the triplets chosen at a search (and every 3 passes after it) serve the passes between.
 %! [~, info] = learn_metric (Xl, yl, struct ('passes', 12, 'tolerance', 0, 'search_every', 3, ...
-%!                                           'block_pairs', 4000));
+%!                                           'triplets_every', 3, 'block_pairs', 4000));
 %! h = info.history;
 %! searched = find ([h.searched]);
 %! assert (searched(1), 1);

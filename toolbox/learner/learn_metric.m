@@ -49,9 +49,14 @@ function [M, info] = learn_metric(X, labels, options)
 %   lets at least s passes go between two searches: a pass whose bound has
 %   failed then keeps the candidates it has and may miss a triplet come
 %   within reach since (FASHION_DEMO searches at most every 3 passes, a
-%   figure chosen by measurement: the accuracy it reaches is the same). The
-%   triplets are then chosen at each search and every s passes after it,
-%   and serve the passes between. On
+%   figure chosen by measurement: the accuracy it reaches is the same).
+%   Likewise OPTIONS.triplets_every = t > 1 chooses the triplets within
+%   reach only at each search and every t passes after it, the passes
+%   between keeping them (FASHION_DEMO: 3; on all 60,000 images the losses
+%   and accuracies of 24 passes were those of a choice at every pass, and
+%   the passes between searches took half the time; on the digits the
+%   metric moves further a pass and a choice at every pass, the default,
+%   gains more). On
 %   small data, where the differently labelled pairs number at most 2^14
 %   (and fit in one block), every pass takes them all and no search is made.
 %
@@ -97,6 +102,9 @@ function [M, info] = learn_metric(X, labels, options)
 %      search_reach    1        the search keeps the pairs within this many
 %                               times the reach (more: fewer searches and
 %                               more candidates a pass)
+%      search_every    1        at least this many passes between searches
+%      triplets_every  1        the triplets within reach are chosen at each
+%                               search and every this many passes after it
 %      block_pairs     2^20     pairs per block of the searches (measured on
 %                               Fashion-MNIST: 2^20 and 2^21 equally fast,
 %                               2^22 1.6 times slower, its arrays taken
@@ -145,6 +153,7 @@ if nargin < 3
 end
 opts = struct('k', 3, 'passes', 50, 'tolerance', 1e-3, 'mu', 0.5, 'standardise', true, ...
               'target_distance', 1, 'widen', 1.5, 'search_reach', 1, 'search_every', 1, ...
+              'triplets_every', 1, ...
               'block_pairs', 2^20, 'within', 0, ...
               'workers', 1, 'method', 'batch', 'step', 0.1, 'max_step', 0.3, 'lambda', 1e4, ...
               'step_offset', 30, 'seed', 1, 'verbose', false);
@@ -235,9 +244,8 @@ for pass = 1:opts.passes
     Y = L * Z;
     dt = kernel_clock('pair_sqnorms', Y, Pt)';
   else
-    % With search_every = s > 1 the triplets are chosen at each search and every s passes
-    % after it, and serve the passes between.
-    if mod(pass - last_search, opts.search_every) == 0
+    % The triplets are chosen at each search and every triplets_every passes after it.
+    if mod(pass - last_search, opts.triplets_every) == 0
       triplets = [];
       triplets = triplets_within(Y, search.pairs, dt, k, opts.widen);
     end
