@@ -237,7 +237,7 @@ for pass = 1:opts.passes
     searches = searches + 1;
   end
   if strcmp(opts.method, 'stochastic')
-    [triplets, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen);
+    [triplets, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
     [Mz, loss, active, steps] = stochastic_pass(Z, Mz, search.pairs, Pt, triplets, dt, dc, ...
                                                 steps, opts);
     [Mz, L] = psd_projection(Mz);
@@ -247,7 +247,7 @@ for pass = 1:opts.passes
     % The triplets are chosen at each search and every triplets_every passes after it.
     if mod(pass - last_search, opts.triplets_every) == 0
       triplets = [];
-      triplets = triplets_within(Y, search.pairs, dt, k, opts.widen);
+      triplets = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
     end
     [Mz, L, Y, dt, loss, active, step] = batch_pass(Z, Y, Mz, L, G_pull, Pt, search.pairs, ...
                                                     triplets, dt, step, opts);
@@ -388,29 +388,42 @@ shrink = min(eig((R' \ Mz) / R));
 covered = all((1 - 1e-9) * shrink * search.reach >= reach);
 end
 
-function [triplets, dc] = triplets_within(Y, pairs, dt, k, widen)
+function [triplets, dc] = triplets_within(Y, pairs, dt, k, widen, reach)
 % The triplets within reach among the candidate pairs: candidate pair p (anchor i, impostor l)
 % with each target pair t of i with d(i, l) < widen * (d(i, j) + 1), by p, then by t: the
 % columns pair_of(q) of pairs and target_of(q) of the target pairs, the pairs themselves
-% (pairs(:, pair_of)) and a weight 1 for each; dc holds the candidates' distances.
+% (pairs(:, pair_of)) and a weight 1 for each; dc holds the candidates' distances. Only the
+% candidates within the reach of their anchor (that of its farthest target) can have one.
 dc = kernel_clock('pair_sqnorms', Y, pairs)';
 anchors = pairs(1, :);
-bound = widen * (reshape(dt, k, []) + 1);
-within = false(k, numel(dc));
-for r = 1:k
-  within(r, :) = dc < bound(r, anchors);
-end
+near = find(dc < reach(anchors));
+anchors = anchors(near);
+d_near = dc(near);
 if nargout < 2
   dc = [];
 end
-% Position f = (p - 1) * k + r of within is target pair (i - 1) * k + r of anchor i of p. (The
-% arrays of one step go before the next is made: at 25 million triplets each holds 200 MB.)
+% Column q of within: the targets of near candidate q, compared a block of candidates at a
+% time (each block's k x b bounds a few MB).
+bound = widen * (reshape(dt, k, []) + 1);
+within = false(k, numel(near));
+block = 2^20;
+for first = 1:block:numel(near)
+  last = min(first + block - 1, numel(near));
+  within(:, first:last) = d_near(first:last) < bound(:, anchors(first:last));
+end
+d_near = [];
+% Position f = (q - 1) * k + r of within is target pair (i - 1) * k + r of anchor i of near
+% candidate q. (The arrays of one step go before the next is made: at 25 million triplets
+% each holds 200 MB.)
 found = reshape(find(within), 1, []);
 within = [];
-pair_of = ceil(found / k);
-target_of = found + (anchors(pair_of) - pair_of) * k;
+q = ceil(found / k);
+target_of = found + (anchors(q) - q) * k;
 found = [];
 anchors = [];
+pair_of = near(q);
+q = [];
+near = [];
 triplets = struct('pair_of', pair_of, 'target_of', target_of, 'pairs', pairs(:, pair_of), ...
                   'ones', ones(1, numel(pair_of)));
 end
