@@ -125,24 +125,31 @@ void BM_OvershootColumnwise(benchmark::State& state, Path path) {
 
 void BM_OvershootAnchorwise(benchmark::State& state, Path path) { BM_Overshoot<true>(state, path); }
 
+// The values and bin indices of bin_totals' benchmarks, drawn alike for each of them.
+struct BinInput {
+  std::vector<double> values, bins;
+};
+
+std::vector<BinInput> bin_inputs(Index n, Index bins) {
+  std::mt19937_64 random(13);
+  std::vector<BinInput> inputs;
+  for (int i = 0; i < kInputs; ++i) {
+    inputs.push_back({normal(random, n), whole(random, n, static_cast<int>(bins))});
+  }
+  return inputs;
+}
+
 // Arguments: value count n, bin count. The core has one form, the plain loop: no other form
 // tried (positions converted ahead, two or four at a time; totals held in registers) was
 // faster.
 void BM_BinTotals(benchmark::State& state) {
   const Index n = state.range(0);
   const Index bins = state.range(1);
-  std::mt19937_64 random(13);
-  struct Input {
-    std::vector<double> values, bins;
-  };
-  std::vector<Input> inputs;
-  for (int i = 0; i < kInputs; ++i) {
-    inputs.push_back({normal(random, n), whole(random, n, static_cast<int>(bins))});
-  }
+  const std::vector<BinInput> inputs = bin_inputs(n, bins);
   std::vector<double> totals(static_cast<std::size_t>(bins));
   int turn = 0;
   for (auto _ : state) {
-    const Input& in = inputs[turn];
+    const BinInput& in = inputs[turn];
     std::fill(totals.begin(), totals.end(), 0.0);
     selection::bin_totals(in.values.data(), in.bins.data(), n, totals.data());
     benchmark::DoNotOptimize(totals.data());
@@ -158,19 +165,12 @@ template <bool kWhileSumming>
 void BM_BinTotalsChecked(benchmark::State& state) {
   const Index n = state.range(0);
   const Index bins = state.range(1);
-  std::mt19937_64 random(13);
-  struct Input {
-    std::vector<double> values, bins;
-  };
-  std::vector<Input> inputs;
-  for (int i = 0; i < kInputs; ++i) {
-    inputs.push_back({normal(random, n), whole(random, n, static_cast<int>(bins))});
-  }
+  const std::vector<BinInput> inputs = bin_inputs(n, bins);
   const frame::IndexBounds bounds = frame::truncation_bounds(1, bins);
   std::vector<double> totals(static_cast<std::size_t>(bins));
   int turn = 0;
   for (auto _ : state) {
-    const Input& in = inputs[turn];
+    const BinInput& in = inputs[turn];
     std::fill(totals.begin(), totals.end(), 0.0);
     if (kWhileSumming) {
       if (selection::bin_totals_checked(in.values.data(), in.bins.data(), n, bins, totals.data()) <
