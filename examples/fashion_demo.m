@@ -86,10 +86,11 @@ fprintf('\nLearning from %d images, one line per pass:\n', size(P_train, 2));
 % The learner's options for this case, chosen by measurement on random 10,000: the start from
 % the within-class metric, a search at most every 3 passes, triplets within 1.2 times the
 % margin and candidates within 1.2 times that, and more weight on the target distances
-% (mu = 0.3); on all 60,000, the triplets chosen at each search and every 3 passes after it.
+% (mu = 0.3); on all 60,000, the triplets chosen at each search and every 6 passes after it
+% (in effect at each search alone: the same losses and accuracies as every 3, a little faster).
 % The pixels (and so the principal components) share one unit: no standardisation.
 learner = struct('within', 1, 'mu', 0.3, 'widen', 1.2, 'search_reach', 1.2, 'search_every', 3, ...
-                 'triplets_every', 3, 'standardise', false, 'verbose', true, ...
+                 'triplets_every', 6, 'standardise', false, 'verbose', true, ...
                  'workers', opts.workers);
 names = fieldnames(opts.learner);
 for f = 1:numel(names)

@@ -15,5 +15,11 @@ cmake --build build -j "$(nproc)"
 mkdir -p build/fashion_demo
 # The learner's matrices are small (50 x 50): one BLAS thread serves them faster than many.
 export OPENBLAS_NUM_THREADS=1
+# Octave makes a fresh array for every intermediate result. The C library gives arrays of more
+# than a few MB from fresh pages of the system (mmap) and returns them when they are freed, so
+# every such result of the learner (hundreds of MB each on all 60,000 images) is paid again in
+# page faults: kept in the process instead, they are reused, and the code around the kernels
+# runs much faster. (GNU C library; another one ignores the variable.)
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.mmap_threshold=1073741824:glibc.malloc.trim_threshold=4294967296"
 octave-cli --no-init-file --no-history --quiet --eval \
   "addpath(fullfile(pwd, 'build', 'octave'), fullfile(pwd, 'examples')); fashion_demo(fullfile(pwd, 'build', 'fashion_demo'), struct(${1:-}));"
