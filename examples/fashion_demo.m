@@ -15,7 +15,8 @@ function results = fashion_demo(output_folder, options)
 %                              Euclidean and learned
 %      fashion_neighbours.png  a few test images with their three nearest
 %                              training images, Euclidean and learned
-%   This takes minutes, not seconds (about 15 on one core).
+%   This takes minutes, not seconds (about 9 on one core, started by
+%   scripts/fashion_demo.sh; see LEARN_METRIC for its allocator setting).
 %
 %   FASHION_DEMO(FOLDER, OPTIONS) takes a struct whose fields replace the
 %   defaults:
