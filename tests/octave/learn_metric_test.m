@@ -128,6 +128,16 @@
 %!   [b, q] = plain_knn (map, Xl, yl, Xh, yh, k);
 %!   assert (p, q);
 %!   assert (a, b);
+%!   % Left out: each of some training points classified by its k nearest among the others.
+%!   left = [1, 5, 17, 40, columns(Xl)];
+%!   [a, p] = knn_accuracy (map, Xl, yl, [], [], k, struct ('leave_out', left, 'block_pairs', 300));
+%!   r = zeros (size (left));
+%!   for i = 1:numel (left)
+%!     others = setdiff (1:columns (Xl), left(i));
+%!     [~, r(i)] = plain_knn (map, Xl(:, others), yl(others), Xl(:, left(i)), yl(left(i)), k);
+%!   endfor
+%!   assert (p, r);
+%!   assert (a, mean (p == yl(left)));
 %! endfor
 
 %!test
@@ -194,7 +204,10 @@
 %! [~, info] = learn_metric (Xl, yl, struct ('passes', 7, 'tolerance', 0));
 %! assert (info.stopped, 'passes');
 %! assert (info.passes, 7);
-%! assert (fieldnames (info.history)', {'loss', 'active', 'triplets', 'searched', 'seconds', 'map'});
+%! assert (fieldnames (info.history)', {'loss', 'active', 'triplets', 'searched', 'seconds', 'map', ...
+%!                                     'validation'});
+%! assert ([info.best_pass, info.validation], [7, NaN]);
+%! assert (isnan ([info.history.validation]));
 %! assert (all (diff ([info.history.seconds]) >= 0));
 
 %!test
@@ -203,6 +216,38 @@
 %! lines = strsplit (strtrim (text), "\n");
 %! assert (numel (lines), 3);
 %! assert (! isempty (regexp (lines{3}, '^pass +3 +loss +[0-9.]+ +active triplets +[0-9]+ +elapsed +[0-9.]+ s +remaining at most +0\.00 s$', 'once')));
+
+%!test
+%! % The validation: the leave-one-out accuracy of evenly spaced points after every second pass
+%! % chooses the metric returned (the earliest of the best), and three measurements in a row
+%! % below the best stop the learning.
+%! chosen = unique (round (linspace (1, columns (Xl), 40)));
+%! [M, info] = learn_metric (Xl, yl, struct ('passes', 40, 'tolerance', 0, 'validation', 40, ...
+%!                                          'validation_every', 2));
+%! v = [info.history.validation];
+%! measured = 2:2:info.passes;
+%! assert (all (isnan (v(setdiff (1:info.passes, measured)))));
+%! for p = measured
+%!   assert (v(p), knn_accuracy (info.history(p).map, Xl, yl, [], [], 3, ...
+%!                               struct ('leave_out', chosen)));
+%! endfor
+%! assert (info.validation, max ([info.validation, v(measured)]));
+%! if (info.best_pass > 0)
+%!   assert (info.map, info.history(info.best_pass).map);
+%!   assert (find (v == info.validation, 1), info.best_pass);
+%! endif
+%! assert (M, info.map' * info.map);
+%! assert (info.stopped, 'validation');
+%! assert (all (v(measured(end - 2:end)) <= info.validation));
+%! assert (info.passes < 40);
+%! % Classes that every metric near the start separates: the start stays the best, and the
+%! % third measurement after it stops the learning.
+%! Xs = [randn(3, 20), randn(3, 20) + 50, randn(3, 20) - 50];
+%! ys = repelem (1:3, 20);
+%! [M, info] = learn_metric (Xs, ys, struct ('passes', 20, 'validation', 60));
+%! assert ({info.stopped, info.passes, info.best_pass, info.validation}, {'validation', 3, 0, 1});
+%! assert (M, info.map' * info.map);
+%! assert (isdiag (info.map));
 
 %!test
 %! % The classifier's blocks of test points, however small, give the same votes.

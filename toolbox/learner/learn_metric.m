@@ -71,7 +71,16 @@ function [M, info] = learn_metric(X, labels, options)
 %
 %   It stops when it is done: after a pass at which the loss has changed by
 %   less than OPTIONS.tolerance relative to the loss of the pass before, for
-%   three passes in a row, or after OPTIONS.passes passes.
+%   three passes in a row, or after OPTIONS.passes passes. Where a lower loss
+%   stops meaning a better classifier (on all 60,000 Fashion-MNIST images
+%   the test accuracy falls after the first passes while the loss goes on
+%   falling), OPTIONS.validation = v > 0 measures the leave-one-out k-NN
+%   accuracy of v of the points (evenly spaced in the order of X, each
+%   classified by its k nearest among all the others, k that of the target
+%   neighbours; KNN_ACCURACY) at the start and after every
+%   OPTIONS.validation_every passes, stops once three measurements in a row
+%   have not bettered the best one, and returns the metric of the best (the
+%   earliest of equals). The points measured are learned from as all others.
 %
 %   The kernels do the heavy work:
 %      pair_sqnorms, k_lowest      target neighbours, target and candidate
@@ -127,6 +136,9 @@ function [M, info] = learn_metric(X, labels, options)
 %      lambda          1e4      stochastic: regularisation weight
 %      step_offset     30       stochastic: step count before the first pass
 %      seed            1        stochastic: seed of the visit orders (rng)
+%      validation      0        points whose leave-one-out accuracy chooses
+%                               the metric returned (0: none, the last one)
+%      validation_every 1       passes between two such measurements
 %      verbose         false    print one line per pass: loss, active
 %                               triplets, elapsed time and the most time
 %                               the remaining passes would take at the
@@ -141,10 +153,15 @@ function [M, info] = learn_metric(X, labels, options)
 %                    active (triplets with a margin below 1), triplets
 %                    (within reach), searched (true where the impostor
 %                    search ran), seconds (elapsed since the start), map (the
-%                    map after the pass)
+%                    map after the pass), validation (the leave-one-out
+%                    accuracy after the pass where measured, NaN elsewhere)
 %      passes        number of passes made
-%      stopped       'tolerance' (the loss stopped changing) or 'passes'
-%                    (the pass limit was reached)
+%      stopped       'tolerance' (the loss stopped changing), 'validation'
+%                    (the accuracy measured stopped rising) or 'passes' (the
+%                    pass limit was reached)
+%      best_pass     the pass after which M is the metric (0: the start);
+%                    without validation, the last pass
+%      validation    the leave-one-out accuracy of M (NaN without validation)
 %      searches      number of impostor searches
 %      candidates    candidate pairs kept by the last search
 %      targets       k x n target neighbours, column i those of point i
@@ -165,7 +182,8 @@ opts = struct('k', 3, 'passes', 50, 'tolerance', 1e-3, 'mu', 0.5, 'standardise',
               'triplets_every', 1, ...
               'block_pairs', 2^20, 'within', 0, ...
               'workers', 1, 'method', 'batch', 'step', 0.1, 'max_step', 0.3, 'lambda', 1e4, ...
-              'step_offset', 30, 'seed', 1, 'verbose', false);
+              'step_offset', 30, 'seed', 1, 'validation', 0, 'validation_every', 1, ...
+              'verbose', false);
 names = fieldnames(options);
 for f = 1:numel(names)
   if ~isfield(opts, names{f})
@@ -214,7 +232,15 @@ G_pull = reshape(kernel_clock('link_rank1_sum', Z, Pt, ones(1, n)), d, d);
 
 Mz = L' * L;
 history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
-                 'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0));
+                 'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0), ...
+                 'validation', cell(1, 0));
+% The points of the validation, and the best metric it has measured.
+validated = unique(round(linspace(1, n, min(opts.validation, n))));
+best = struct('pass', 0, 'L', L, 'accuracy', NaN);
+if ~isempty(validated)
+  best.accuracy = validation_accuracy(L, Z, labels, validated, k, opts);
+end
+unbettered = 0;
 search = struct('pairs', zeros(2, 0), 'metric', [], 'reach', []);
 [plan, complete] = search_plan(class_of, opts.block_pairs);
 searches = 0;
@@ -263,11 +289,30 @@ for pass = 1:opts.passes
   end
   elapsed = toc(started);
   history(pass) = struct('loss', loss, 'active', active, 'triplets', numel(triplets.pair_of), ...
-                         'searched', searched, 'seconds', elapsed, 'map', L ./ spread');
+                         'searched', searched, 'seconds', elapsed, 'map', L ./ spread', ...
+                         'validation', NaN);
   if opts.verbose
     fprintf(['pass %3d   loss %10.4f   active triplets %8d   elapsed %8.2f s', ...
              '   remaining at most %8.2f s\n'], pass, loss, active, elapsed, ...
             elapsed / pass * (opts.passes - pass));
+  end
+  if ~isempty(validated) && mod(pass, opts.validation_every) == 0
+    accuracy = validation_accuracy(L, Z, labels, validated, k, opts);
+    history(pass).validation = accuracy;
+    if accuracy > best.accuracy
+      best = struct('pass', pass, 'L', L, 'accuracy', accuracy);
+      unbettered = 0;
+    else
+      unbettered = unbettered + 1;
+    end
+    if opts.verbose
+      fprintf('           leave-one-out accuracy of %d points %6.2f%%   best %6.2f%% (pass %d)\n', ...
+              numel(validated), 100 * accuracy, 100 * best.accuracy, best.pass);
+    end
+    if unbettered >= 3
+      stopped = 'validation';
+      break
+    end
   end
   if pass > 1 && abs(loss - history(pass - 1).loss) < opts.tolerance * history(pass - 1).loss
     calm = calm + 1;
@@ -281,10 +326,14 @@ for pass = 1:opts.passes
 end
 learner_block('clear');
 
-map = L ./ spread';
+if isempty(validated)
+  best = struct('pass', numel(history), 'L', L, 'accuracy', NaN);
+end
+map = best.L ./ spread';
 M = map' * map;
 info = struct('map', map, 'history', {history}, 'passes', numel(history), ...
-              'stopped', stopped, 'searches', searches, ...
+              'stopped', stopped, 'best_pass', best.pass, 'validation', best.accuracy, ...
+              'searches', searches, ...
               'candidates', size(search.pairs, 2), 'targets', targets, ...
               'kernel_seconds', kernel_clock('report'));
 end
@@ -313,6 +362,18 @@ targets = zeros(k, n);
 for j = 1:size(jobs, 2)
   class_members = members{jobs(1, j)};
   targets(:, class_members(jobs(2, j):jobs(3, j))) = reshape(class_members(blocks{j}), k, []);
+end
+end
+
+function accuracy = validation_accuracy(L, Z, labels, validated, k, opts)
+% The leave-one-out k-NN accuracy of the points VALIDATED under the map L, its kernels' time
+% added to the report.
+[accuracy, ~, seconds] = knn_accuracy(L, Z, labels, [], [], k, ...
+                                      struct('leave_out', validated, 'block_pairs', ...
+                                             opts.block_pairs, 'workers', opts.workers));
+names = fieldnames(seconds);
+for i = 1:numel(names)
+  kernel_clock('add', names{i}, seconds.(names{i}).seconds, seconds.(names{i}).calls);
 end
 end
 
