@@ -89,9 +89,14 @@ fprintf('\nLearning from %d images, one line per pass:\n', size(P_train, 2));
 % margin and candidates within 1.2 times that, and more weight on the target distances
 % (mu = 0.3); on all 60,000, the triplets chosen at each search and every 6 passes after it
 % (in effect at each search alone: the same losses and accuracies as every 3, a little faster).
-% The pixels (and so the principal components) share one unit: no standardisation.
+% The metric kept is the best by the leave-one-out accuracy of 5,000 of the training images,
+% measured every 4 passes, 5 measurements in a row below the best ending the learning (on all
+% 60,000 the test accuracy falls after the first passes while the loss goes on falling; on
+% random 10,000 it rises slowly, and a shorter wait kept the start). The pixels (and so the
+% principal components) share one unit: no standardisation.
 learner = struct('within', 1, 'mu', 0.3, 'widen', 1.2, 'search_reach', 1.2, 'search_every', 3, ...
-                 'triplets_every', 6, 'standardise', false, 'verbose', true, ...
+                 'triplets_every', 6, 'validation', 5000, 'validation_every', 4, ...
+                 'validation_patience', 5, 'standardise', false, 'verbose', true, ...
                  'workers', opts.workers);
 names = fieldnames(opts.learner);
 for f = 1:numel(names)
@@ -102,6 +107,10 @@ started = tic;
 stages.learning = toc(started);
 fprintf('Stopped after %d passes (%s), %d impostor searches.\n', info.passes, info.stopped, ...
         info.searches);
+if ~isnan(info.validation)
+  fprintf('The metric kept: that after pass %d (leave-one-out accuracy %.2f%%).\n', ...
+          info.best_pass, 100 * info.validation);
+end
 
 started = tic;
 knn_options = struct('workers', opts.workers);

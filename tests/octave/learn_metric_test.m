@@ -219,27 +219,46 @@
 
 %!test
 %! % The validation: the leave-one-out accuracy of evenly spaced points after every second pass
-%! % chooses the metric returned (the earliest of the best), and three measurements in a row
-%! % below the best stop the learning.
-%! chosen = unique (round (linspace (1, columns (Xl), 40)));
-%! [M, info] = learn_metric (Xl, yl, struct ('passes', 40, 'tolerance', 0, 'validation', 40, ...
-%!                                          'validation_every', 2));
-%! v = [info.history.validation];
-%! measured = 2:2:info.passes;
-%! assert (all (isnan (v(setdiff (1:info.passes, measured)))));
-%! for p = measured
-%!   assert (v(p), knn_accuracy (info.history(p).map, Xl, yl, [], [], 3, ...
-%!                               struct ('leave_out', chosen)));
+%! % chooses the metric returned (the earliest of the best), and as many measurements in a row
+%! % below the best as the patience stop the learning. (From the raw features, where the
+%! % accuracy has room to rise: with patience 1 the start is kept, an equal measurement not
+%! % bettering it; with 2 and 3 the metric of pass 4.)
+%! chosen = unique (round (linspace (1, columns (Xl), 60)));
+%! for patience = 1:3
+%!   [M, info] = learn_metric (Xl, yl, struct ('passes', 40, 'tolerance', 0, 'standardise', false, ...
+%!                                            'validation', 60, 'validation_every', 2, ...
+%!                                            'validation_patience', patience));
+%!   v = [info.history.validation];
+%!   measured = 2:2:info.passes;
+%!   assert (all (isnan (v(setdiff (1:info.passes, measured)))));
+%!   for p = measured
+%!     assert (v(p), knn_accuracy (info.history(p).map, Xl, yl, [], [], 3, ...
+%!                                 struct ('leave_out', chosen)));
+%!   endfor
+%!   % From the start (the Euclidean metric), the earliest best and the first run of
+%!   % measurements below it as long as the patience.
+%!   best = knn_accuracy (eye (rows (Xl)), Xl, yl, [], [], 3, struct ('leave_out', chosen));
+%!   best_pass = 0;
+%!   below = 0;
+%!   for p = measured
+%!     if (v(p) > best)
+%!       best = v(p);
+%!       best_pass = p;
+%!       below = 0;
+%!     else
+%!       below += 1;
+%!     endif
+%!     if (below == patience)
+%!       break;
+%!     endif
+%!   endfor
+%!   assert ({info.stopped, info.passes, info.best_pass, info.validation}, ...
+%!           {'validation', p, best_pass, best});
+%!   if (best_pass > 0)
+%!     assert (info.map, info.history(best_pass).map);
+%!   endif
+%!   assert (M, info.map' * info.map);
 %! endfor
-%! assert (info.validation, max ([info.validation, v(measured)]));
-%! if (info.best_pass > 0)
-%!   assert (info.map, info.history(info.best_pass).map);
-%!   assert (find (v == info.validation, 1), info.best_pass);
-%! endif
-%! assert (M, info.map' * info.map);
-%! assert (info.stopped, 'validation');
-%! assert (all (v(measured(end - 2:end)) <= info.validation));
-%! assert (info.passes < 40);
 %! % Classes that every metric near the start separates: the start stays the best, and the
 %! % third measurement after it stops the learning.
 %! Xs = [randn(3, 20), randn(3, 20) + 50, randn(3, 20) - 50];

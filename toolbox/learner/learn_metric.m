@@ -78,9 +78,9 @@ function [M, info] = learn_metric(X, labels, options)
 %   accuracy of v of the points (evenly spaced in the order of X, each
 %   classified by its k nearest among all the others, k that of the target
 %   neighbours; KNN_ACCURACY) at the start and after every
-%   OPTIONS.validation_every passes, stops once three measurements in a row
-%   have not bettered the best one, and returns the metric of the best (the
-%   earliest of equals). The points measured are learned from as all others.
+%   OPTIONS.validation_every passes, stops once OPTIONS.validation_patience
+%   measurements in a row have not bettered the best one, and returns the
+%   metric of the best (the earliest of equals). The points measured are learned from as all others.
 %
 %   The kernels do the heavy work:
 %      pair_sqnorms, k_lowest      target neighbours, target and candidate
@@ -139,6 +139,8 @@ function [M, info] = learn_metric(X, labels, options)
 %      validation      0        points whose leave-one-out accuracy chooses
 %                               the metric returned (0: none, the last one)
 %      validation_every 1       passes between two such measurements
+%      validation_patience 3    measurements in a row below the best that
+%                               stop the learning
 %      verbose         false    print one line per pass: loss, active
 %                               triplets, elapsed time and the most time
 %                               the remaining passes would take at the
@@ -183,7 +185,7 @@ opts = struct('k', 3, 'passes', 50, 'tolerance', 1e-3, 'mu', 0.5, 'standardise',
               'block_pairs', 2^20, 'within', 0, ...
               'workers', 1, 'method', 'batch', 'step', 0.1, 'max_step', 0.3, 'lambda', 1e4, ...
               'step_offset', 30, 'seed', 1, 'validation', 0, 'validation_every', 1, ...
-              'verbose', false);
+              'validation_patience', 3, 'verbose', false);
 names = fieldnames(options);
 for f = 1:numel(names)
   if ~isfield(opts, names{f})
@@ -309,7 +311,7 @@ for pass = 1:opts.passes
       fprintf('           leave-one-out accuracy of %d points %6.2f%%   best %6.2f%% (pass %d)\n', ...
               numel(validated), 100 * accuracy, 100 * best.accuracy, best.pass);
     end
-    if unbettered >= 3
+    if unbettered >= opts.validation_patience
       stopped = 'validation';
       break
     end
