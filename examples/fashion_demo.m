@@ -10,12 +10,13 @@ function results = fashion_demo(output_folder, options)
 %   the learning time went per kernel. It saves three pictures in FOLDER
 %   (default: the current folder):
 %      fashion_progress.png    test accuracy per pass (on a fixed 1,000 of
-%                              the test images) and the loss
+%                              the test images), the validation's and the
+%                              pass kept, and the loss
 %      fashion_confusion.png   the confusion matrices of the test images,
 %                              Euclidean and learned
 %      fashion_neighbours.png  a few test images with their three nearest
 %                              training images, Euclidean and learned
-%   This takes minutes, not seconds (about 9 on one core, started by
+%   This takes minutes, not seconds (about 8 on one core, started by
 %   scripts/fashion_demo.sh; see LEARN_METRIC for its allocator setting).
 %
 %   FASHION_DEMO(FOLDER, OPTIONS) takes a struct whose fields replace the
@@ -147,7 +148,8 @@ end
 
 function plot_progress(info, P_train, y_train, P_sample, y_sample, k, knn_options, ...
                        euclidean, file)
-% Test accuracy on the sample after each pass, and the loss per pass.
+% Test accuracy on the sample after each pass (with the validation's measurements and the pass
+% kept, where there are any), and the loss per pass.
 passes = 1:numel(info.history);
 held = zeros(size(passes));
 for p = passes
@@ -159,9 +161,20 @@ figure_panel(1, 2);
 plot([0 passes], [100 * knn_accuracy(eye(size(P_train, 1)), P_train, y_train, P_sample, ...
                                      y_sample, k, knn_options), 100 * held], ...
      '-o', 'LineWidth', 2, 'MarkerSize', 4, 'Color', [0.1 0.35 0.7]);
+validation = [info.history.validation];
+measured = find(~isnan(validation));
+if ~isempty(measured)
+  hold on;
+  plot(measured, 100 * validation(measured), '-s', 'LineWidth', 2, 'MarkerSize', 5, ...
+       'Color', [0.2 0.6 0.3]);
+  plot([info.best_pass info.best_pass], ylim(), '--', 'LineWidth', 1.5, 'Color', [0.3 0.3 0.3]);
+  hold off;
+  legend({'test images', 'leave-one-out, training images', ...
+          sprintf('metric kept (pass %d)', info.best_pass)}, 'Location', 'southeast');
+end
 grid on;
 xlabel('pass');
-ylabel('test accuracy (%)');
+ylabel('accuracy (%)');
 title(sprintf('%d-NN accuracy, %d test images (all: %.2f%% Euclidean)', k, ...
               numel(y_sample), 100 * euclidean));
 figure_panel(2, 2);
