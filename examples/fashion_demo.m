@@ -167,6 +167,9 @@ if ~isempty(measured)
   hold on;
   plot(measured, 100 * validation(measured), '-s', 'LineWidth', 2, 'MarkerSize', 5, ...
        'Color', [0.2 0.6 0.3]);
+  % Room below the curves for the legend.
+  limits = ylim();
+  ylim([limits(1) - 0.5 * diff(limits), limits(2)]);
   plot([info.best_pass info.best_pass], ylim(), '--', 'LineWidth', 1.5, 'Color', [0.3 0.3 0.3]);
   hold off;
   legend({'test images', 'leave-one-out, training images', ...
