@@ -80,7 +80,9 @@ function [M, info] = learn_metric(X, labels, options)
 %   neighbours; KNN_ACCURACY) at the start and after every
 %   OPTIONS.validation_every passes, stops once OPTIONS.validation_patience
 %   measurements in a row have not bettered the best one, and returns the
-%   metric of the best (the earliest of equals). The points measured are learned from as all others.
+%   metric of the best (the earliest of equals). The points measured are
+%   learned from as all the others are (FASHION_DEMO: 5,000 points, every 4
+%   passes, patience 5).
 %
 %   The kernels do the heavy work:
 %      pair_sqnorms, k_lowest      target neighbours, target and candidate
