@@ -277,8 +277,7 @@ for pass = 1:opts.passes
   end
   if strcmp(opts.method, 'stochastic')
     [triplets, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
-    [Mz, loss, active, steps] = stochastic_pass(Z, Mz, search.pairs, Pt, triplets, dt, dc, ...
-                                                steps, opts);
+    [Mz, loss, active, steps] = stochastic_pass(Z, Mz, Pt, triplets, dt, dc, steps, opts);
     [Mz, L] = psd_projection(Mz);
     Y = L * Z;
     dt = kernel_clock('pair_sqnorms', Y, Pt)';
@@ -548,8 +547,7 @@ for attempt = 1:20
 end
 end
 
-function [Mz, loss, active, steps] = stochastic_pass(Z, Mz, pairs, Pt, triplets, dt, dc, ...
-                                                     steps, opts)
+function [Mz, loss, active, steps] = stochastic_pass(Z, Mz, Pt, triplets, dt, dc, steps, opts)
 % One pass of stochastic sub-gradient steps over the current triplets, in a random order.
 % Its loss is the plain hinge it descends, max(0, 1 + d(i, j) - d(i, l)), over all triplets
 % of every anchor (those with a positive hinge are all within reach), per point.
@@ -559,7 +557,7 @@ target_of = triplets.target_of;
 hinge = 1 + dt(target_of) - dc(pair_of);
 loss = sum(hinge(hinge > 0)) / n;
 active = nnz(hinge > 0);
-steps_of = [pairs(1, pair_of); Pt(2, target_of); pairs(2, pair_of)];
+steps_of = [triplets.pairs(1, :); Pt(2, target_of); triplets.pairs(2, :)];
 T = size(steps_of, 2);
 Mz = kernel_clock('metric_triplet_update', Z, steps_of, Mz, zeros(size(Z, 1), T), randperm(T), ...
                   steps, opts.lambda);
