@@ -165,8 +165,8 @@ validation = [info.history.validation];
 measured = find(~isnan(validation));
 if ~isempty(measured)
   hold on;
-  plot(measured, 100 * validation(measured), '-s', 'LineWidth', 2, 'MarkerSize', 5, ...
-       'Color', [0.2 0.6 0.3]);
+  plot([0 measured], 100 * [info.start_validation, validation(measured)], '-s', ...
+       'LineWidth', 2, 'MarkerSize', 5, 'Color', [0.2 0.6 0.3]);
   % Room below the curves for the legend.
   limits = ylim();
   ylim([limits(1) - 0.5 * diff(limits), limits(2)]);

@@ -206,7 +206,7 @@
 %! assert (info.passes, 7);
 %! assert (fieldnames (info.history)', {'loss', 'active', 'triplets', 'searched', 'seconds', 'map', ...
 %!                                     'validation'});
-%! assert ([info.best_pass, info.validation], [7, NaN]);
+%! assert ([info.best_pass, info.validation, info.start_validation], [7, NaN, NaN]);
 %! assert (isnan ([info.history.validation]));
 %! assert (all (diff ([info.history.seconds]) >= 0));
 
@@ -238,6 +238,7 @@
 %!   % From the start (the Euclidean metric), the earliest best and the first run of
 %!   % measurements below it as long as the patience.
 %!   best = knn_accuracy (eye (rows (Xl)), Xl, yl, [], [], 3, struct ('leave_out', chosen));
+%!   assert (info.start_validation, best);
 %!   best_pass = 0;
 %!   below = 0;
 %!   for p = measured

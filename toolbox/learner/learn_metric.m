@@ -166,6 +166,8 @@ function [M, info] = learn_metric(X, labels, options)
 %      best_pass     the pass after which M is the metric (0: the start);
 %                    without validation, the last pass
 %      validation    the leave-one-out accuracy of M (NaN without validation)
+%      start_validation  that of the metric the learner started from (NaN
+%                    without validation)
 %      searches      number of impostor searches
 %      candidates    candidate pairs kept by the last search
 %      targets       k x n target neighbours, column i those of point i
@@ -244,6 +246,7 @@ best = struct('pass', 0, 'L', L, 'accuracy', NaN);
 if ~isempty(validated)
   best.accuracy = validation_accuracy(L, Z, labels, validated, k, opts);
 end
+start_validation = best.accuracy;
 unbettered = 0;
 search = struct('pairs', zeros(2, 0), 'metric', [], 'reach', []);
 [plan, complete] = search_plan(class_of, opts.block_pairs);
@@ -336,7 +339,7 @@ map = best.L ./ spread';
 M = map' * map;
 info = struct('map', map, 'history', {history}, 'passes', numel(history), ...
               'stopped', stopped, 'best_pass', best.pass, 'validation', best.accuracy, ...
-              'searches', searches, ...
+              'start_validation', start_validation, 'searches', searches, ...
               'candidates', size(search.pairs, 2), 'targets', targets, ...
               'kernel_seconds', kernel_clock('report'));
 end
