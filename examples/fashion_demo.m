@@ -9,9 +9,10 @@ function results = fashion_demo(output_folder, options)
 %   Euclidean and with the learned metric, the time of each stage and where
 %   the learning time went per kernel. It saves three pictures in FOLDER
 %   (default: the current folder):
-%      fashion_progress.png    test accuracy per pass (on a fixed 1,000 of
-%                              the test images), the validation's and the
-%                              pass kept, and the loss
+%      fashion_progress.png    test accuracy from the start and per pass (on
+%                              a fixed 1,000 of the test images) against
+%                              the Euclidean, the validation's and the pass
+%                              kept, and the loss
 %      fashion_confusion.png   the confusion matrices of the test images,
 %                              Euclidean and learned
 %      fashion_neighbours.png  a few test images with their three nearest
@@ -148,33 +149,41 @@ end
 
 function plot_progress(info, P_train, y_train, P_sample, y_sample, k, knn_options, ...
                        euclidean, file)
-% Test accuracy on the sample after each pass (with the validation's measurements and the pass
-% kept, where there are any), and the loss per pass.
+% Test accuracy on the sample at the start and after each pass, against the Euclidean metric's
+% (with the validation's measurements and the pass kept, where there are any), and the loss
+% per pass.
 passes = 1:numel(info.history);
 held = zeros(size(passes));
 for p = passes
   held(p) = knn_accuracy(info.history(p).map, P_train, y_train, P_sample, y_sample, k, ...
                          knn_options);
 end
+start = knn_accuracy(info.start_map, P_train, y_train, P_sample, y_sample, k, knn_options);
+plain = knn_accuracy(eye(size(P_train, 1)), P_train, y_train, P_sample, y_sample, k, ...
+                     knn_options);
 figure_handle = start_figure([1000 420]);
 figure_panel(1, 2);
-plot([0 passes], [100 * knn_accuracy(eye(size(P_train, 1)), P_train, y_train, P_sample, ...
-                                     y_sample, k, knn_options), 100 * held], ...
-     '-o', 'LineWidth', 2, 'MarkerSize', 4, 'Color', [0.1 0.35 0.7]);
+plot([0 passes], 100 * [start, held], '-o', 'LineWidth', 2, 'MarkerSize', 4, ...
+     'Color', [0.1 0.35 0.7]);
+hold on;
+plot([0 passes(end)], 100 * [plain plain], ':', 'LineWidth', 2, 'Color', [0.1 0.35 0.7]);
+names = {'test images', 'Euclidean, test images'};
 validation = [info.history.validation];
 measured = find(~isnan(validation));
 if ~isempty(measured)
-  hold on;
   plot([0 measured], 100 * [info.start_validation, validation(measured)], '-s', ...
        'LineWidth', 2, 'MarkerSize', 5, 'Color', [0.2 0.6 0.3]);
-  % Room below the curves for the legend.
-  limits = ylim();
-  ylim([limits(1) - 0.5 * diff(limits), limits(2)]);
-  plot([info.best_pass info.best_pass], ylim(), '--', 'LineWidth', 1.5, 'Color', [0.3 0.3 0.3]);
-  hold off;
-  legend({'test images', 'leave-one-out, training images', ...
-          sprintf('metric kept (pass %d)', info.best_pass)}, 'Location', 'southeast');
+  names(end + 1:end + 2) = {'leave-one-out, training images', ...
+                            sprintf('metric kept (pass %d)', info.best_pass)};
 end
+% Room below the curves for the legend.
+limits = ylim();
+ylim([limits(1) - 0.15 * numel(names) * diff(limits), limits(2)]);
+if ~isempty(measured)
+  plot([info.best_pass info.best_pass], ylim(), '--', 'LineWidth', 1.5, 'Color', [0.3 0.3 0.3]);
+end
+hold off;
+legend(names, 'Location', 'southeast');
 grid on;
 xlabel('pass');
 ylabel('accuracy (%)');

@@ -87,7 +87,7 @@
 %!test
 %! % Started from the within-class metric: the target neighbours are the nearest under it, the
 %! % first pass's loss is the objective at it (scaled to a mean squared target distance of 1),
-%! % and the passes lower the loss from there.
+%! % the start's map is reported, and the passes lower the loss from there.
 %! [~, info] = learn_metric (Xl, yl, struct ('within', 0.5, 'passes', 8, 'tolerance', 0));
 %! Z = (Xl - mean (Xl, 2)) ./ std (Xl, 0, 2);
 %! S = zeros (rows (Z));
@@ -106,6 +106,7 @@
 %! map = start ./ std (Xl, 0, 2)' / sqrt (mean (near(:)));
 %! h = info.history;
 %! assert (h(1).loss, plain_objective (map, Xl, yl, info.targets, 0.5), 1e-9 * h(1).loss);
+%! assert (info.start_map' * info.start_map, map' * map, 1e-9 * norm (map' * map));
 %! assert (h(end).loss < 0.8 * h(1).loss);
 
 %!test

@@ -166,8 +166,8 @@ function [M, info] = learn_metric(X, labels, options)
 %      best_pass     the pass after which M is the metric (0: the start);
 %                    without validation, the last pass
 %      validation    the leave-one-out accuracy of M (NaN without validation)
-%      start_validation  that of the metric the learner started from (NaN
-%                    without validation)
+%      start_map     the map of the metric the learner started from
+%      start_validation  its leave-one-out accuracy (NaN without validation)
 %      searches      number of impostor searches
 %      candidates    candidate pairs kept by the last search
 %      targets       k x n target neighbours, column i those of point i
@@ -246,6 +246,7 @@ best = struct('pass', 0, 'L', L, 'accuracy', NaN);
 if ~isempty(validated)
   best.accuracy = validation_accuracy(L, Z, labels, validated, k, opts);
 end
+start_map = L ./ spread';
 start_validation = best.accuracy;
 unbettered = 0;
 search = struct('pairs', zeros(2, 0), 'metric', [], 'reach', []);
@@ -339,7 +340,8 @@ map = best.L ./ spread';
 M = map' * map;
 info = struct('map', map, 'history', {history}, 'passes', numel(history), ...
               'stopped', stopped, 'best_pass', best.pass, 'validation', best.accuracy, ...
-              'start_validation', start_validation, 'searches', searches, ...
+              'start_map', start_map, 'start_validation', start_validation, ...
+              'searches', searches, ...
               'candidates', size(search.pairs, 2), 'targets', targets, ...
               'kernel_seconds', kernel_clock('report'));
 end
