@@ -6,8 +6,9 @@ function results = fashion_demo(output_folder, options)
 %   directions of the training images, learns a metric with LEARN_METRIC
 %   from all 60,000 training images, one line per pass, and prints the
 %   3-nearest-neighbour accuracy on the 10,000 test images with the
-%   Euclidean and with the learned metric, the time of each stage and where
-%   the learning time went per kernel. It saves three pictures in FOLDER
+%   Euclidean metric, with the learned metric and with one metric per class
+%   (CLASS_METRICS), the time of each stage and where the learning time
+%   went per kernel. It saves three pictures in FOLDER
 %   (default: the current folder):
 %      fashion_progress.png    test accuracy from the start and per pass (on
 %                              a fixed 1,000 of the test images) against
@@ -31,18 +32,21 @@ function results = fashion_demo(output_folder, options)
 %      workers    1       worker processes for the searches and the test
 %                         (see BLOCK_CELLFUN); the results are the same
 %      learner    struct  options of LEARN_METRIC replacing the demo's
-%   RESULTS holds the accuracies, the stage times and the learner's info.
+%      class_metrics [0.03 0.5]  SHRINK and POOLED of CLASS_METRICS ([]:
+%                         none)
+%   RESULTS holds the accuracies (Euclidean, learned, class metrics), the
+%   stage times and the learner's info.
 %
 %   Needs the kernels and the learner on the path (build/octave, or the
 %   installed package).
 %
-%   See also LEARN_METRIC, KNN_ACCURACY, LOAD_FASHION_MNIST, WINE_DEMO.
+%   See also LEARN_METRIC, KNN_ACCURACY, CLASS_METRICS, LOAD_FASHION_MNIST, WINE_DEMO.
 
 if nargin < 1 || isempty(output_folder)
   output_folder = pwd;
 end
 opts = struct('n', 60000, 'seed', 1, 'data', '', 'dimensions', 50, 'workers', 1, ...
-              'learner', struct());
+              'learner', struct(), 'class_metrics', [0.03 0.5]);
 if nargin >= 2
   names = fieldnames(options);
   for f = 1:numel(names)
@@ -114,6 +118,17 @@ if ~isnan(info.validation)
           info.best_pass, 100 * info.validation);
 end
 
+% One metric per class, from the blend of its own and the pooled within-class covariance:
+% SHRINK and POOLED chosen by the leave-one-out accuracy of 5,000 of the training images on
+% random 10,000 (the best of SHRINK 0.03 to 1 and POOLED 0.3 to 1; on all 60,000 that accuracy
+% prefers POOLED 0.7, whose test accuracy is the same).
+started = tic;
+maps = [];
+if ~isempty(opts.class_metrics)
+  maps = class_metrics(P_train, y_train, opts.class_metrics(1), opts.class_metrics(2));
+end
+stages.class_metrics = toc(started);
+
 started = tic;
 knn_options = struct('workers', opts.workers);
 d = opts.dimensions;
@@ -121,15 +136,25 @@ d = opts.dimensions;
                                                          y_test, k, knn_options);
 [accuracy_learned, predicted_learned] = knn_accuracy(info.map, P_train, y_train, P_test, ...
                                                      y_test, k, knn_options);
+accuracy_classes = NaN;
+if ~isempty(maps)
+  accuracy_classes = knn_accuracy(maps, P_train, y_train, P_test, y_test, k, knn_options);
+end
 stages.test = toc(started);
 fprintf('\nTest %d-nearest-neighbour accuracy on %d images (%d principal components):\n', k, ...
         numel(y_test), d);
 fprintf('  Euclidean        %6.2f%%\n', 100 * accuracy_euclidean);
 fprintf('  learned metric   %6.2f%%   (%+.2f points)\n', 100 * accuracy_learned, ...
         100 * (accuracy_learned - accuracy_euclidean));
+if ~isempty(maps)
+  fprintf('  class metrics    %6.2f%%   (%+.2f points; SHRINK %g, POOLED %g)\n', ...
+          100 * accuracy_classes, 100 * (accuracy_classes - accuracy_euclidean), ...
+          opts.class_metrics(1), opts.class_metrics(2));
+end
 stages.total = toc(total);
-fprintf('\nTime of each stage: load %.1f s, PCA %.1f s, learning %.1f s, test %.1f s; total %.1f s\n', ...
-        stages.load, stages.pca, stages.learning, stages.test, stages.total);
+fprintf(['\nTime of each stage: load %.1f s, PCA %.1f s, learning %.1f s, class metrics %.1f s, ' ...
+         'test %.1f s; total %.1f s\n'], stages.load, stages.pca, stages.learning, ...
+        stages.class_metrics, stages.test, stages.total);
 kernel_report(info.kernel_seconds, stages.learning, info.passes);
 
 started = tic;
@@ -143,7 +168,8 @@ plot_confusion(y_test, predicted_euclidean, predicted_learned, class_names, file
 plot_neighbours(info.map, X_train, P_train, y_train, X_test, P_test, y_test, ...
                 predicted_euclidean ~= y_test & predicted_learned == y_test, class_names, files{3});
 fprintf('\nPictures (%.1f s): %s\n', toc(started), strjoin(files, '\n          '));
-results = struct('accuracy', [accuracy_euclidean, accuracy_learned], 'stages', stages, ...
+results = struct('accuracy', [accuracy_euclidean, accuracy_learned, accuracy_classes], ...
+                 'stages', stages, ...
                  'info', info);
 end
 

@@ -9,6 +9,12 @@ function [accuracy, predicted, seconds] = knn_accuracy(map, X_train, labels_trai
 %   class of the nearest of the tied neighbours. ACCURACY is the fraction of
 %   test points given their own class.
 %
+%   MAP may also be a stack of maps, one per class, MAP(:, :, c) that of the
+%   c-th class of LABELS_TRAIN in sorted order (CLASS_METRICS): a distance to
+%   a training point is then measured by the map of that point's class, and
+%   the K nearest are those of the K smallest such distances (the nearest K
+%   of each class, merged; equal distances in class order).
+%
 %   The test points go through blocks: the distances of a block of test
 %   points to every training point come from one call of pair_sqnorms, the
 %   K nearest of each from k_lowest, so that at most OPTIONS.block_pairs
@@ -42,6 +48,11 @@ if nargin >= 7
     opts.(names{f}) = options.(names{f});
   end
 end
+if size(map, 3) > 1
+  [accuracy, predicted, seconds] = class_maps_accuracy(map, X_train, labels_train, X_test, ...
+                                                       labels_test, k, opts);
+  return
+end
 n_train = size(X_train, 2);
 self = ~isempty(opts.leave_out);
 if self
@@ -63,6 +74,79 @@ last = min(first + b - 1, n_test);
                                        numel(first), opts.workers);
 learner_block('clear');
 rows = reshape([zeros(min(k, n_train), 0), blocks{:}], [], n_test);
+block_seconds(end + 1:2) = 0;
+[accuracy, predicted, seconds] = vote(rows, labels_train, labels_test, block_seconds, ...
+                                      numel(first));
+end
+
+function [accuracy, predicted, seconds] = class_maps_accuracy(maps, X_train, labels_train, ...
+                                                              X_test, labels_test, k, opts)
+% The classification under one map per class: the K nearest of each class under its map, then
+% the K nearest of all of these.
+classes = unique(labels_train(:))';
+if size(maps, 3) ~= numel(classes)
+  error('knn_accuracy:mapClasses', ...
+        'knn_accuracy: %d maps for %d classes of training points', size(maps, 3), ...
+        numel(classes));
+end
+[~, class_of] = ismember(labels_train(:)', classes);
+n_train = size(X_train, 2);
+self = ~isempty(opts.leave_out);
+if self
+  queries = reshape(opts.leave_out, 1, []);
+  labels_test = labels_train(queries);
+  k = min(k, n_train - 1);
+else
+  queries = n_train + (1:size(X_test, 2));
+end
+n_test = numel(queries);
+C = numel(classes);
+rows = zeros(k * C, n_test);
+distances = zeros(k * C, n_test);
+block_seconds = [0 0];
+blocks_made = 0;
+for c = 1:C
+  references = find(class_of == c);
+  % Each query left out of its own class's references, as their position there.
+  own = zeros(1, n_test);
+  if self
+    [~, own] = ismember(queries, references);
+    Y = maps(:, :, c) * X_train;
+  else
+    Y = maps(:, :, c) * [X_train, X_test];
+  end
+  b = max(1, floor(opts.block_pairs / numel(references)));
+  first = 1:b:n_test;
+  last = min(first + b - 1, n_test);
+  [blocks, seconds_c] = block_cellfun(@(j) learner_block('nearest', Y, references, ...
+                                                         queries(first(j):last(j)), k, ...
+                                                         own(first(j):last(j)), true), ...
+                                      numel(first), opts.workers);
+  learner_block('clear');
+  seconds_c(end + 1:2) = 0;
+  block_seconds = block_seconds + seconds_c;
+  blocks_made = blocks_made + numel(first);
+  found = cellfun(@(r) r{1}, blocks, 'UniformOutput', false);
+  found = reshape([zeros(k, 0), found{:}], k, n_test);
+  % Rows of the class's references to columns of X_train (row 0: none left).
+  positions = [0, references];
+  rows((c - 1) * k + (1:k), :) = reshape(positions(found + 1), k, n_test);
+  values = cellfun(@(r) r{2}, blocks, 'UniformOutput', false);
+  distances((c - 1) * k + (1:k), :) = reshape([zeros(k, 0), values{:}], k, n_test);
+end
+% The K smallest of each query's candidates, equal ones in class order (sort is stable).
+[~, order] = sort(distances, 1);
+order = order(1:min(k, end), :);
+rows = rows(order + (0:n_test - 1) * (k * C));
+[accuracy, predicted, seconds] = vote(rows, labels_train, labels_test, block_seconds, ...
+                                      blocks_made);
+end
+
+function [accuracy, predicted, seconds] = vote(rows, labels_train, labels_test, block_seconds, ...
+                                               blocks_made)
+% The class of each query's neighbours ROWS (columns of X_train) most common among them, and
+% the report of the kernels' times.
+n_test = size(rows, 2);
 classes = unique(labels_train(:))';
 [~, class_of] = ismember(labels_train(rows), classes);
 class_of = reshape(class_of, size(rows));
@@ -71,8 +155,6 @@ weights = repmat(1 + (size(rows, 1):-1:1)' * 1e-3, 1, n_test);
 bins = class_of + (0:n_test - 1) * numel(classes);
 started = tic;
 votes = reshape(bin_totals(weights(:), bins(:), numel(classes) * n_test), numel(classes), n_test);
-block_seconds(end + 1:2) = 0;
-blocks_made = numel(first);
 seconds = struct('pair_sqnorms', struct('seconds', block_seconds(1), 'calls', blocks_made), ...
                  'k_lowest', struct('seconds', block_seconds(2), 'calls', blocks_made), ...
                  'bin_totals', struct('seconds', toc(started), 'calls', 1));

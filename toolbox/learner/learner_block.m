@@ -11,7 +11,14 @@ function [result, seconds] = learner_block(kind, varargin)
 %   the K x B rows (positions in REFERENCES) of the K nearest columns
 %   Y(:, REFERENCES) of each column Y(:, QUERIES(b)), by PAIR_SQNORMS and
 %   K_LOWEST; SELF true leaves out each query itself, QUERIES then being
-%   positions in REFERENCES (a point's nearest of its own class).
+%   positions in REFERENCES (a point's nearest of its own class). SELF may
+%   instead be a vector OWN, one element per query: QUERIES are then columns
+%   of Y, and query b is left out where it is reference OWN(b) (0: it is
+%   not among them).
+%
+%   NEAREST = LEARNER_BLOCK('nearest', ..., SELF, true) gives the cell
+%   {ROWS, D}: the rows and the K x B squared distances, ascending (Inf with
+%   row 0 where fewer than K references are left).
 %
 %   PAIRS = LEARNER_BLOCK('within', Y, REACH, ANCHORS, OTHERS) gives the
 %   pairs within reach of one block of the impostor search: each point
@@ -39,9 +46,15 @@ switch kind
   case 'clear'
     patterns = [];
   case 'nearest'
-    [Y, references, queries, k, self] = varargin{:};
+    [Y, references, queries, k, self] = varargin{1:5};
+    with_distances = numel(varargin) > 5 && varargin{6};
     m = numel(references);
     b = numel(queries);
+    own = [];
+    if ~islogical(self)
+      own = reshape(self, 1, []);
+      self = false;
+    end
     if self
       points = Y(:, references);
       X = [points, points(:, queries)];
@@ -57,9 +70,14 @@ switch kind
     if self
       D(queries(:)' + (0:b - 1) * m) = Inf;
     end
+    left_out = find(own);
+    D(own(left_out) + (left_out - 1) * m) = Inf;
     started = tic;
-    [~, result] = k_lowest(D, k);
+    [values, result] = k_lowest(D, k);
     seconds(2) = toc(started);
+    if with_distances
+      result = {result, values};
+    end
   case 'within'
     [Y, reach, anchors, others] = varargin{:};
     anchors = anchors(:);
