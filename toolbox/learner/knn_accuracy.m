@@ -36,7 +36,7 @@ function [accuracy, predicted, seconds] = knn_accuracy(map, X_train, labels_trai
 %                           training points (a leave-one-out accuracy);
 %                           X_TEST and LABELS_TEST are not used and may be []
 %
-%   See also LEARN_METRIC, BLOCK_CELLFUN.
+%   See also LEARN_METRIC, CLASS_METRICS, BLOCK_CELLFUN.
 
 opts = struct('block_pairs', 2^20, 'workers', 1, 'leave_out', []);
 if nargin >= 7

@@ -178,7 +178,8 @@ function [M, info] = learn_metric(X, labels, options)
 %      [M, info] = learn_metric(X, labels, struct('verbose', true));
 %      accuracy = knn_accuracy(info.map, X, labels, X_test, labels_test, 3);
 %
-%   See also KNN_ACCURACY, BLOCK_CELLFUN, WINE_DEMO, DIGITS_DEMO, FASHION_DEMO.
+%   See also KNN_ACCURACY, CLASS_METRICS, BLOCK_CELLFUN, WINE_DEMO, DIGITS_DEMO,
+%   FASHION_DEMO.
 
 if nargin < 3
   options = struct();
