@@ -12,8 +12,8 @@ function results = fashion_demo(output_folder, options)
 %   (default: the current folder):
 %      fashion_progress.png    test accuracy from the start and per pass (on
 %                              a fixed 1,000 of the test images) against
-%                              the Euclidean, the validation's and the pass
-%                              kept, and the loss
+%                              the Euclidean and the class metrics', the
+%                              validation's and the pass kept, and the loss
 %      fashion_confusion.png   the confusion matrices of the test images,
 %                              Euclidean and learned
 %      fashion_neighbours.png  a few test images with their three nearest
@@ -162,8 +162,8 @@ started = tic;
 files = fullfile(output_folder, {'fashion_progress.png', 'fashion_confusion.png', ...
                                  'fashion_neighbours.png'});
 sample = randperm(numel(y_test), min(1000, numel(y_test)));
-plot_progress(info, P_train, y_train, P_test(:, sample), y_test(sample), k, knn_options, ...
-              accuracy_euclidean, files{1});
+plot_progress(info, maps, P_train, y_train, P_test(:, sample), y_test(sample), k, ...
+              knn_options, accuracy_euclidean, files{1});
 plot_confusion(y_test, predicted_euclidean, predicted_learned, class_names, files{2});
 plot_neighbours(info.map, X_train, P_train, y_train, X_test, P_test, y_test, ...
                 predicted_euclidean ~= y_test & predicted_learned == y_test, class_names, files{3});
@@ -173,11 +173,11 @@ results = struct('accuracy', [accuracy_euclidean, accuracy_learned, accuracy_cla
                  'info', info);
 end
 
-function plot_progress(info, P_train, y_train, P_sample, y_sample, k, knn_options, ...
+function plot_progress(info, maps, P_train, y_train, P_sample, y_sample, k, knn_options, ...
                        euclidean, file)
-% Test accuracy on the sample at the start and after each pass, against the Euclidean metric's
-% (with the validation's measurements and the pass kept, where there are any), and the loss
-% per pass.
+% Test accuracy on the sample at the start and after each pass, against that of the Euclidean
+% metric and of the class metrics (if made), with the validation's measurements and the pass
+% kept (if any), and the loss per pass.
 passes = 1:numel(info.history);
 held = zeros(size(passes));
 for p = passes
@@ -194,6 +194,11 @@ plot([0 passes], 100 * [start, held], '-o', 'LineWidth', 2, 'MarkerSize', 4, ...
 hold on;
 plot([0 passes(end)], 100 * [plain plain], ':', 'LineWidth', 2, 'Color', [0.1 0.35 0.7]);
 names = {'test images', 'Euclidean, test images'};
+if ~isempty(maps)
+  classes = knn_accuracy(maps, P_train, y_train, P_sample, y_sample, k, knn_options);
+  plot([0 passes(end)], 100 * [classes classes], '-.', 'LineWidth', 2, 'Color', [0.55 0.2 0.6]);
+  names{end + 1} = 'class metrics, test images';
+end
 validation = [info.history.validation];
 measured = find(~isnan(validation));
 if ~isempty(measured)
