@@ -40,7 +40,8 @@ function results = fashion_demo(output_folder, options)
 %   Needs the kernels and the learner on the path (build/octave, or the
 %   installed package).
 %
-%   See also LEARN_METRIC, KNN_ACCURACY, CLASS_METRICS, LOAD_FASHION_MNIST, WINE_DEMO.
+%   See also LEARN_METRIC, KNN_ACCURACY, CLASS_METRICS, LOAD_FASHION_MNIST,
+%   WINE_DEMO.
 
 if nargin < 1 || isempty(output_folder)
   output_folder = pwd;
@@ -152,9 +153,9 @@ if ~isempty(maps)
           opts.class_metrics(1), opts.class_metrics(2));
 end
 stages.total = toc(total);
-fprintf(['\nTime of each stage: load %.1f s, PCA %.1f s, learning %.1f s, class metrics %.1f s, ' ...
-         'test %.1f s; total %.1f s\n'], stages.load, stages.pca, stages.learning, ...
-        stages.class_metrics, stages.test, stages.total);
+fprintf(['\nTime of each stage: load %.1f s, PCA %.1f s, learning %.1f s, ' ...
+         'class metrics %.1f s, test %.1f s; total %.1f s\n'], stages.load, stages.pca, ...
+        stages.learning, stages.class_metrics, stages.test, stages.total);
 kernel_report(info.kernel_seconds, stages.learning, info.passes);
 
 started = tic;
@@ -169,8 +170,7 @@ plot_neighbours(info.map, X_train, P_train, y_train, X_test, P_test, y_test, ...
                 predicted_euclidean ~= y_test & predicted_learned == y_test, class_names, files{3});
 fprintf('\nPictures (%.1f s): %s\n', toc(started), strjoin(files, '\n          '));
 results = struct('accuracy', [accuracy_euclidean, accuracy_learned, accuracy_classes], ...
-                 'stages', stages, ...
-                 'info', info);
+                 'stages', stages, 'info', info);
 end
 
 function plot_progress(info, maps, P_train, y_train, P_sample, y_sample, k, knn_options, ...
