@@ -295,6 +295,11 @@
 %! [~, p] = knn_accuracy (M, Xl, yl, Xh, yh, 3, struct ('block_pairs', 300));
 %! [~, q] = knn_accuracy (M, Xl, yl, Xh, yh, 3, struct ('block_pairs', 300, 'workers', 2));
 %! assert (q, p);
+%! % The same under one map per class.
+%! maps = class_metrics (Xl, yl, 0.1, 0.3);
+%! [~, p] = knn_accuracy (maps, Xl, yl, Xh, yh, 3, struct ('block_pairs', 300));
+%! [~, q] = knn_accuracy (maps, Xl, yl, Xh, yh, 3, struct ('block_pairs', 300, 'workers', 2));
+%! assert (q, p);
 
 %!test
 %! % One class: no impostors, no candidates; the pull alone lowers the loss.
