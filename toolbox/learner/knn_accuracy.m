@@ -48,10 +48,18 @@ if nargin >= 7
     opts.(names{f}) = options.(names{f});
   end
 end
-if size(map, 3) > 1
-  [accuracy, predicted, seconds] = class_maps_accuracy(map, X_train, labels_train, X_test, ...
-                                                       labels_test, k, opts);
-  return
+% The training points in groups, each measured by its own map: all of them by MAP, or each
+% class by its map of the stack.
+classes = unique(labels_train(:))';
+groups = size(map, 3);
+if groups > 1
+  if groups ~= numel(classes)
+    error('knn_accuracy:mapClasses', ...
+          'knn_accuracy: %d maps for %d classes of training points', groups, numel(classes));
+  end
+  [~, group_of] = ismember(labels_train(:)', classes);
+else
+  group_of = ones(1, size(X_train, 2));
 end
 n_train = size(X_train, 2);
 self = ~isempty(opts.leave_out);
@@ -59,95 +67,56 @@ if self
   % The queries are training points, each left out of its own neighbours.
   queries = reshape(opts.leave_out, 1, []);
   labels_test = labels_train(queries);
-  Y = map * X_train;
-  k = min(k, n_train - 1);
-else
-  queries = n_train + (1:size(X_test, 2));
-  Y = map * [X_train, X_test];
-end
-n_test = numel(queries);
-b = max(1, floor(opts.block_pairs / n_train));
-first = 1:b:n_test;
-last = min(first + b - 1, n_test);
-[blocks, block_seconds] = block_cellfun(@(j) learner_block('nearest', Y, 1:n_train, ...
-                                                          queries(first(j):last(j)), k, self), ...
-                                       numel(first), opts.workers);
-learner_block('clear');
-rows = reshape([zeros(min(k, n_train), 0), blocks{:}], [], n_test);
-block_seconds(end + 1:2) = 0;
-[accuracy, predicted, seconds] = vote(rows, labels_train, labels_test, block_seconds, ...
-                                      numel(first));
-end
-
-function [accuracy, predicted, seconds] = class_maps_accuracy(maps, X_train, labels_train, ...
-                                                              X_test, labels_test, k, opts)
-% The classification under one map per class: the K nearest of each class under its map, then
-% the K nearest of all of these.
-classes = unique(labels_train(:))';
-if size(maps, 3) ~= numel(classes)
-  error('knn_accuracy:mapClasses', ...
-        'knn_accuracy: %d maps for %d classes of training points', size(maps, 3), ...
-        numel(classes));
-end
-[~, class_of] = ismember(labels_train(:)', classes);
-n_train = size(X_train, 2);
-self = ~isempty(opts.leave_out);
-if self
-  queries = reshape(opts.leave_out, 1, []);
-  labels_test = labels_train(queries);
   k = min(k, n_train - 1);
 else
   queries = n_train + (1:size(X_test, 2));
 end
 n_test = numel(queries);
-C = numel(classes);
-rows = zeros(k * C, n_test);
-distances = zeros(k * C, n_test);
+% The K nearest of each group under its map, with their distances, then the K nearest of all.
+rows = zeros(k * groups, n_test);
+distances = zeros(k * groups, n_test);
 block_seconds = [0 0];
 blocks_made = 0;
-for c = 1:C
-  references = find(class_of == c);
-  % Each query left out of its own class's references, as their position there.
+for g = 1:groups
+  references = find(group_of == g);
+  % Each query left out of its group's references where it is one, as its position there.
   own = zeros(1, n_test);
   if self
-    [~, own] = ismember(queries, references);
-    Y = maps(:, :, c) * X_train;
+    position = zeros(1, n_train);
+    position(references) = 1:numel(references);
+    own = position(queries);
+    Y = map(:, :, g) * X_train;
   else
-    Y = maps(:, :, c) * [X_train, X_test];
+    Y = map(:, :, g) * [X_train, X_test];
   end
-  b = max(1, floor(opts.block_pairs / numel(references)));
+  % The group's references, then the queries, gathered once: each block takes its columns as
+  % ranges (a copy much faster than a gather of the same columns).
+  m = numel(references);
+  Y = [Y(:, references), Y(:, queries)];
+  b = max(1, floor(opts.block_pairs / m));
   first = 1:b:n_test;
   last = min(first + b - 1, n_test);
-  [blocks, seconds_c] = block_cellfun(@(j) learner_block('nearest', Y, references, ...
-                                                         queries(first(j):last(j)), k, ...
+  [blocks, seconds_g] = block_cellfun(@(j) learner_block('nearest', Y, 1:m, ...
+                                                         m + (first(j):last(j)), k, ...
                                                          own(first(j):last(j)), true), ...
                                       numel(first), opts.workers);
   learner_block('clear');
-  seconds_c(end + 1:2) = 0;
-  block_seconds = block_seconds + seconds_c;
+  seconds_g(end + 1:2) = 0;
+  block_seconds = block_seconds + seconds_g;
   blocks_made = blocks_made + numel(first);
-  found = cellfun(@(r) r{1}, blocks, 'UniformOutput', false);
-  found = reshape([zeros(k, 0), found{:}], k, n_test);
-  % Rows of the class's references to columns of X_train (row 0: none left).
+  % Each block's {rows, distances}; the rows of the group's references to columns of X_train
+  % (row 0: none left).
+  parts = [{}, blocks{:}];
+  found = reshape([zeros(k, 0), parts{1:2:end}], k, n_test);
   positions = [0, references];
-  rows((c - 1) * k + (1:k), :) = reshape(positions(found + 1), k, n_test);
-  values = cellfun(@(r) r{2}, blocks, 'UniformOutput', false);
-  distances((c - 1) * k + (1:k), :) = reshape([zeros(k, 0), values{:}], k, n_test);
+  rows((g - 1) * k + (1:k), :) = reshape(positions(found + 1), k, n_test);
+  distances((g - 1) * k + (1:k), :) = reshape([zeros(k, 0), parts{2:2:end}], k, n_test);
 end
-% The K smallest of each query's candidates, equal ones in class order (sort is stable).
+% The K smallest of each query's candidates, equal ones in group order (sort is stable; one
+% group's are in order already).
 [~, order] = sort(distances, 1);
 order = order(1:min(k, end), :);
-rows = rows(order + (0:n_test - 1) * (k * C));
-[accuracy, predicted, seconds] = vote(rows, labels_train, labels_test, block_seconds, ...
-                                      blocks_made);
-end
-
-function [accuracy, predicted, seconds] = vote(rows, labels_train, labels_test, block_seconds, ...
-                                               blocks_made)
-% The class of each query's neighbours ROWS (columns of X_train) most common among them, and
-% the report of the kernels' times.
-n_test = size(rows, 2);
-classes = unique(labels_train(:))';
+rows = rows(order + (0:n_test - 1) * (k * groups));
 [~, class_of] = ismember(labels_train(rows), classes);
 class_of = reshape(class_of, size(rows));
 % One vote per neighbour, the nearer a little heavier so that ties go to the nearest.

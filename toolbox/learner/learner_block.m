@@ -7,16 +7,14 @@ function [result, seconds] = learner_block(kind, varargin)
 %   block alone, so blocks may run in any process, in any order, and are
 %   gathered in block order (BLOCK_CELLFUN).
 %
-%   ROWS = LEARNER_BLOCK('nearest', Y, REFERENCES, QUERIES, K, SELF) gives
+%   ROWS = LEARNER_BLOCK('nearest', Y, REFERENCES, QUERIES, K, OWN) gives
 %   the K x B rows (positions in REFERENCES) of the K nearest columns
 %   Y(:, REFERENCES) of each column Y(:, QUERIES(b)), by PAIR_SQNORMS and
-%   K_LOWEST; SELF true leaves out each query itself, QUERIES then being
-%   positions in REFERENCES (a point's nearest of its own class). SELF may
-%   instead be a vector OWN, one element per query: QUERIES are then columns
-%   of Y, and query b is left out where it is reference OWN(b) (0: it is
-%   not among them).
+%   K_LOWEST. OWN, one element per query, leaves query b out of its own
+%   neighbours where it is reference OWN(b) (0: it is not among them; a
+%   point's nearest of its own class); OWN = false leaves out none.
 %
-%   NEAREST = LEARNER_BLOCK('nearest', ..., SELF, true) gives the cell
+%   NEAREST = LEARNER_BLOCK('nearest', ..., OWN, true) gives the cell
 %   {ROWS, D}: the rows and the K x B squared distances, ascending (Inf with
 %   row 0 where fewer than K references are left).
 %
@@ -46,30 +44,17 @@ switch kind
   case 'clear'
     patterns = [];
   case 'nearest'
-    [Y, references, queries, k, self] = varargin{1:5};
+    [Y, references, queries, k, own] = varargin{1:5};
     with_distances = numel(varargin) > 5 && varargin{6};
     m = numel(references);
     b = numel(queries);
-    own = [];
-    if ~islogical(self)
-      own = reshape(self, 1, []);
-      self = false;
-    end
-    if self
-      points = Y(:, references);
-      X = [points, points(:, queries)];
-    else
-      X = [Y(:, references), Y(:, queries)];
-    end
+    X = [Y(:, references), Y(:, queries)];
     % Pairs (reference r, query q), references first: column (q - 1) * m + r.
     [P, patterns] = block_pattern(patterns, 'nearest', m, b);
     started = tic;
     D = pair_sqnorms(X, P);
     seconds = toc(started);
     D = reshape(D, m, b);
-    if self
-      D(queries(:)' + (0:b - 1) * m) = Inf;
-    end
     left_out = find(own);
     D(own(left_out) + (left_out - 1) * m) = Inf;
     started = tic;
