@@ -104,13 +104,12 @@ for g = 1:groups
   seconds_g(end + 1:2) = 0;
   block_seconds = block_seconds + seconds_g;
   blocks_made = blocks_made + numel(first);
-  % Each block's {rows, distances}; the rows of the group's references to columns of X_train
-  % (row 0: none left).
-  parts = [{}, blocks{:}];
-  found = reshape([zeros(k, 0), parts{1:2:end}], k, n_test);
+  % Each block's rows above its distances; the rows of the group's references to columns of
+  % X_train (row 0: none left).
+  found = reshape([zeros(2 * k, 0), blocks{:}], 2 * k, n_test);
   positions = [0, references];
-  rows((g - 1) * k + (1:k), :) = reshape(positions(found + 1), k, n_test);
-  distances((g - 1) * k + (1:k), :) = reshape([zeros(k, 0), parts{2:2:end}], k, n_test);
+  rows((g - 1) * k + (1:k), :) = reshape(positions(found(1:k, :) + 1), k, n_test);
+  distances((g - 1) * k + (1:k), :) = found(k + 1:end, :);
 end
 % The K smallest of each query's candidates, equal ones in group order (sort is stable; one
 % group's are in order already).

@@ -14,9 +14,9 @@ function [result, seconds] = learner_block(kind, varargin)
 %   neighbours where it is reference OWN(b) (0: it is not among them; a
 %   point's nearest of its own class); OWN = false leaves out none.
 %
-%   NEAREST = LEARNER_BLOCK('nearest', ..., OWN, true) gives the cell
-%   {ROWS, D}: the rows and the K x B squared distances, ascending (Inf with
-%   row 0 where fewer than K references are left).
+%   NEAREST = LEARNER_BLOCK('nearest', ..., OWN, true) gives [ROWS; D]: the
+%   rows above the K x B squared distances, ascending (Inf with row 0 where
+%   fewer than K references are left).
 %
 %   PAIRS = LEARNER_BLOCK('within', Y, REACH, ANCHORS, OTHERS) gives the
 %   pairs within reach of one block of the impostor search: each point
@@ -61,7 +61,7 @@ switch kind
     [values, result] = k_lowest(D, k);
     seconds(2) = toc(started);
     if with_distances
-      result = {result, values};
+      result = [result; values];
     end
   case 'within'
     [Y, reach, anchors, others] = varargin{:};
