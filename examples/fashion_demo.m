@@ -269,8 +269,8 @@ function plot_neighbours(map, X_train, P_train, y_train, X_test, P_test, y_test,
 % (mended), each with its three nearest training images under either metric (a red frame:
 % another class).
 shown = find(mended, 6);
-rows_euclidean = nearest_rows(eye(size(P_train, 1)), P_train, P_test(:, shown), 3);
-rows_learned = nearest_rows(map, P_train, P_test(:, shown), 3);
+rows_euclidean = nearest_rows(eye(size(P_train, 1)), P_train, y_train, P_test(:, shown), 3);
+rows_learned = nearest_rows(map, P_train, y_train, P_test(:, shown), 3);
 figure_handle = start_figure([900 120 * numel(shown) + 60]);
 columns = 8;
 for s = 1:numel(shown)
@@ -305,10 +305,7 @@ end
 save_figure(figure_handle, file, [900 120 * numel(shown) + 60]);
 end
 
-function rows = nearest_rows(map, P_train, P_test, k)
+function rows = nearest_rows(map, P_train, y_train, P_test, k)
 % The k nearest training images of each test image under the map.
-Y = map * [P_train, P_test];
-n = size(P_train, 2);
-rows = learner_block('nearest', Y, 1:n, n + (1:size(P_test, 2)), k, false);
-learner_block('clear');
+[~, rows] = knn_predict(map, P_train, y_train, P_test, k);
 end

@@ -4,7 +4,7 @@
 #   pkg install metric_kernels-<version>.tar.gz
 #   pkg load metric_kernels
 # It holds DESCRIPTION, COPYING, INDEX (made from toolbox/help/Contents.m), the help texts and
-# the learner's functions (every toolbox/learner/*.m, where there are any) in inst/,
+# the learner's functions (toolbox/learner/*.m) in inst/ and their helpers in inst/private/,
 # post_install.m (which puts each help text beside its compiled kernel), and in src/ the sources
 # of the kernels with kernels.list, flags.list, catalog.awk that reads them and the Makefile
 # that builds every kernel listed there with mkoctfile. It prints the tarball's path.
@@ -34,11 +34,9 @@ package=$stage/$name-$version
 mkdir -p "$package/inst" "$package/src"
 
 cp toolbox/help/*.m "$package/inst/"
-for file in toolbox/learner/*.m; do
-  if [ -e "$file" ]; then
-    cp "$file" "$package/inst/"
-  fi
-done
+cp toolbox/learner/*.m "$package/inst/"
+mkdir -p "$package/inst/private"
+cp toolbox/learner/private/*.m "$package/inst/private/"
 cp toolbox/package/post_install.m "$package/"
 cp toolbox/package/Makefile kernels.list flags.list scripts/catalog.awk "$package/src/"
 mkdir -p "$package/src/cmake"

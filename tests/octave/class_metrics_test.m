@@ -95,5 +95,5 @@
 %!     assert (err.identifier, bad{i, 2});
 %!   end_try_catch
 %! endfor
-%! fail ("class_metrics (Xl, yl(1:end - 1), 0.1, 0.5)", "one label per column");
+%! fail ("class_metrics (Xl, yl(1:end - 1), 0.1, 0.5)", "117 elements for the 118 columns");
 %! fail ("class_metrics ([Xl, ones(13, 1)], [yl, 9], 0.1, 0)", "class 4 of 4 is zero");

@@ -1,421 +1,356 @@
-function [M, info] = learn_metric(X, labels, options)
-%LEARN_METRIC Learn a Mahalanobis metric for nearest-neighbour classification.
+function [M, info] = learn_metric(X, labels, varargin)
+%LEARN_METRIC Learn a Mahalanobis metric for nearest-neighbor (neighbour) classification.
 %   [M, INFO] = LEARN_METRIC(X, LABELS) learns, from the d x n data matrix X
-%   (one point per column) and its n class labels, a symmetric positive
-%   semidefinite d x d matrix M over the features of X, such that the
-%   squared distance (x - y)' * M * (x - y) puts each point near its k
-%   nearest points of the same class (its target neighbours) and at least
-%   a unit margin further from differently labelled points.
+%   (one point per column) and its n labels (numbers, logicals, a char array
+%   with a label per row, or a cellstr), a positive semidefinite d x d matrix
+%   M such that the squared distance (x - y)' * M * (x - y) puts each point
+%   near its k nearest points of the same class (its target neighbours) and a
+%   margin further from points of other classes. INFO.map is a map L with
+%   L' * L = M, for KNN_ACCURACY and KNN_PREDICT.
 %
-%   The method is a large-margin triplet objective. A triplet (i, j, l) is
-%   an anchor i, one of its target neighbours j and a point l of another
-%   class; its margin is d(i, l) - d(i, j). The objective, per point, is
-%
-%      (1 - mu) * sum of d(i, j) over target pairs
-%          + mu * sum of h(d(i, l) - d(i, j)) over triplets,
-%
-%   with h the smoothed hinge: 0.5 - m below 0, (1 - m)^2 / 2 up to 1, and
-%   0 beyond. Triplets with a margin below 1 pull l out: l is an impostor.
-%
-%   The learner works in standardised coordinates (each feature centred and
-%   divided by its spread, then all by one factor that makes the mean
-%   squared distance to a target neighbour OPTIONS.target_distance), which
-%   starts it from a diagonal scaling of X and keeps its gradient steps well
-%   conditioned; M is returned over the raw features. Where classes overlap
-%   along directions of large spread (images), OPTIONS.within starts it
-%   instead from the inverse of the within-class covariance, regularised,
-%   with the target neighbours the nearest under that metric: on
-%   Fashion-MNIST that start alone gains about as much as the passes from
-%   the Euclidean start, and the passes add to it. Each pass takes the
-%   triplets within reach of the margin, those with d(i, l) below
-%   widen * (d(i, j) + 1), evaluates the objective over them and takes a
-%   gradient step, cut until the loss goes down.
-%
-%   Large data. No array grows with n^2: the target neighbours (class by
-%   class) and the impostors are searched in blocks of anchors against all
-%   their candidates, OPTIONS.block_pairs pairs a block, each block built,
-%   passed to the kernels and reduced to the pairs it keeps before the
-%   next. The impostor search keeps the candidate pairs (i, l) within
-%   search_reach times the reach of i, and each pass takes its triplets
-%   from these candidates alone. The search is repeated only when it must
-%   be: with s the smallest factor by which the current metric can shrink
-%   a squared distance of the metric of the last search (the smallest
-%   eigenvalue of the current metric relative to that one), a pair left
-%   out at that search is still out of reach while s * search_reach * (the
-%   reach of i then) is at least the reach of i now, for every anchor i.
-%   So every pass sees exactly the triplets a search at its own metric
-%   would find; a new search runs the first time the bound fails. On large
-%   data, where a search costs many passes, OPTIONS.search_every = s > 1
-%   lets at least s passes go between two searches: a pass whose bound has
-%   failed then keeps the candidates it has and may miss a triplet come
-%   within reach since (FASHION_DEMO searches at most every 3 passes, a
-%   figure chosen by measurement: the accuracy it reaches is the same).
-%   Likewise OPTIONS.triplets_every = t > 1 chooses the triplets within
-%   reach only at each search and every t passes after it, the passes
-%   between keeping them (FASHION_DEMO: 6, in effect a choice at each
-%   search alone; on all 60,000 images the losses and accuracies of 24
-%   passes were those of a choice at every pass, and the passes between
-%   searches took half the time; on the digits the metric moves further a
-%   pass and a choice at every pass, the default, gains more). On small
-%   data, where the differently labelled pairs number at most 2^14 (and fit
-%   in one block), every pass takes them all and no search is made.
-%
-%   Octave makes a fresh array for each intermediate result, and on large
-%   data those of the passes hold hundreds of MB each. The GNU C library
-%   takes such arrays from the system and gives them back when they are
-%   freed, so each is paid again in page faults; started with
-%      GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1073741824:glibc.malloc.trim_threshold=4294967296
-%   in its environment (as scripts/fashion_demo.sh starts it), Octave keeps
-%   and reuses them: on all 60,000 Fashion-MNIST images the learning then
-%   takes 16% less time and the code around the kernels 38% less.
-%
-%   It stops when it is done: after a pass at which the loss has changed by
-%   less than OPTIONS.tolerance relative to the loss of the pass before, for
-%   three passes in a row, or after OPTIONS.passes passes. Where a lower loss
-%   stops meaning a better classifier (on all 60,000 Fashion-MNIST images
-%   the test accuracy falls after the first passes while the loss goes on
-%   falling), OPTIONS.validation = v > 0 measures the leave-one-out k-NN
-%   accuracy of v of the points (evenly spaced in the order of X, each
-%   classified by its k nearest among all the others, k that of the target
-%   neighbours; KNN_ACCURACY) at the start and after every
-%   OPTIONS.validation_every passes, stops once OPTIONS.validation_patience
-%   measurements in a row have not bettered the best one, and returns the
-%   metric of the best (the earliest of equals). The points measured are
-%   learned from as all the others are (FASHION_DEMO: 5,000 points, every 4
-%   passes, patience 5).
-%
-%   The kernels do the heavy work:
-%      pair_sqnorms, k_lowest      target neighbours, target and candidate
-%                                  distances
-%      pair_sqnorms_capped         impostor search, distances cut off once
-%                                  they are out of reach
-%      pair_margin_loss_slopes     loss and triplet weights at the metric
-%      pair_margin_loss            loss at a trial step
-%      bin_totals                  triplet weights summed per pair
-%      link_rank1_sum              gradient of the target distances
-%      triplet_rank1_sum           gradient of the triplet loss, one term a
-%                                  pair with its summed weight
-%   and for OPTIONS.method = 'stochastic' instead of the gradient steps:
-%      metric_triplet_update       a pass of stochastic sub-gradient steps
-%                                  over the triplets within reach
-%   whose objective is the plain hinge max(0, 1 - margin) of every triplet
-%   (for small data: it passes the kernel a d x T matrix, T the triplets).
-%   Each pass keeps M positive semidefinite by an eigenvalue projection.
-%
-%   OPTIONS is a struct whose fields replace the defaults:
+%   LEARN_METRIC(X, LABELS, NAME, VALUE, ...) or (X, LABELS, OPTIONS) sets
+%   options (names in any case; docs/learner.md says what each does):
 %      k               3        target neighbours per point
-%      passes          50       largest number of passes
+%      passes          50       most passes (gradient steps)
 %      tolerance       1e-3     stop once the loss changes by less than this,
 %                               relative, three passes in a row (0: never)
-%      mu              0.5      weight of the triplet loss
-%      standardise     true     false: start from the features as they are
-%                               (for features of one unit, such as pixels)
+%      mu              0.5      weight of the margin loss, in (0, 1]
+%      standardise     true     start from standardised features
+%      within          0        > 0: start from the inverse within-class
+%                               covariance, eigenvalues raised by this share
 %      target_distance 1        mean squared target distance at the start
-%      within          0        0: start from the Euclidean metric of the
-%                               (standardised) coordinates; w > 0: from the
-%                               inverse of the within-class covariance, each
-%                               eigenvalue increased by w times their mean
-%                               (FASHION_DEMO: 1), the target neighbours then
-%                               the nearest under that metric
-%      widen           1.5      the triplets within reach: d(i, l) below
-%                               widen * (d(i, j) + 1)
-%      search_reach    1        the search keeps the pairs within this many
-%                               times the reach (more: fewer searches and
-%                               more candidates a pass)
-%      search_every    1        at least this many passes between searches
-%      triplets_every  1        the triplets within reach are chosen at each
-%                               search and every this many passes after it
-%      block_pairs     2^20     pairs per block of the searches (measured on
-%                               Fashion-MNIST: 2^20 and 2^21 equally fast,
-%                               2^22 1.6 times slower, its arrays taken
-%                               from and given back to the system each time)
-%      workers         1        local worker processes for the search
-%                               blocks (see BLOCK_CELLFUN); the results are
-%                               the same as with one
+%      widen           1.5      triplets within widen * (d(i, j) + 1)
+%      search_reach    1        impostor search's reach, times the triplets'
+%      search_every    1        passes at least between two searches
+%      triplets_every  1        passes between two choices of triplets
 %      method          'batch'  'batch' or 'stochastic'
-%      step, max_step  0.1, 0.3 batch: first and largest step, relative to
-%                               the size of M over that of the gradient
+%      step, max_step  0.1, 0.3 batch: first and largest relative step
 %      lambda          1e4      stochastic: regularisation weight
-%      step_offset     30       stochastic: step count before the first pass
-%      seed            1        stochastic: seed of the visit orders (rng)
+%      step_offset     30       stochastic: steps counted before the first
+%      seed            1        stochastic: seed of the visit orders (the
+%                               caller's random state is left as it was)
 %      validation      0        points whose leave-one-out accuracy chooses
-%                               the metric returned (0: none, the last one)
+%                               the metric returned (0: none, the last)
 %      validation_every 1       passes between two such measurements
-%      validation_patience 3    measurements in a row below the best that
-%                               stop the learning
-%      verbose         false    print one line per pass: loss, active
-%                               triplets, elapsed time and the most time
-%                               the remaining passes would take at the
-%                               mean time of a pass so far
+%      validation_patience 3    measurements in a row below the best that stop
+%      block_pairs     2^20     pairs per block of the searches
+%      workers         1        local worker processes for the searches
+%      verbose         false    print the progress: a line per pass
 %
-%   INFO has fields
-%      map           d x d matrix L with L' * L = M, rows by decreasing
-%                    eigenvalue of M: L * x maps a point into the learned space
-%      history       struct array, one element per pass: loss (the
-%                    objective, per point, at the metric the pass starts
-%                    from; the plain hinge for the stochastic passes),
-%                    active (triplets with a margin below 1), triplets
-%                    (within reach), searched (true where the impostor
-%                    search ran), seconds (elapsed since the start), map (the
-%                    map after the pass), validation (the leave-one-out
-%                    accuracy after the pass where measured, NaN elsewhere)
-%      passes        number of passes made
-%      stopped       'tolerance' (the loss stopped changing), 'validation'
-%                    (the accuracy measured stopped rising) or 'passes' (the
-%                    pass limit was reached)
-%      best_pass     the pass after which M is the metric (0: the start);
-%                    without validation, the last pass
-%      validation    the leave-one-out accuracy of M (NaN without validation)
-%      start_map     the map of the metric the learner started from
-%      start_validation  its leave-one-out accuracy (NaN without validation)
-%      searches      number of impostor searches
-%      candidates    candidate pairs kept by the last search
-%      targets       k x n target neighbours, column i those of point i
-%      kernel_seconds  struct: time spent in each kernel, and calls (with
-%                    workers, the search kernels' time summed over them)
+%   INFO holds map, start_map, history (per pass: loss, active, triplets,
+%   searched, seconds, map, validation), passes, stopped ('tolerance',
+%   'validation' or 'passes'), best_pass, validation, start_validation,
+%   searches, candidates, targets (k x n) and kernel_seconds.
 %
-%   Example (wine data, see wine_demo):
-%      [M, info] = learn_metric(X, labels, struct('verbose', true));
-%      accuracy = knn_accuracy(info.map, X, labels, X_test, labels_test, 3);
+%   Example:
+%      [M, info] = learn_metric(X, labels, 'verbose', true);
+%      accuracy = knn_accuracy(info.map, X, labels, X_test, labels_test);
 %
-%   See also KNN_ACCURACY, CLASS_METRICS, BLOCK_CELLFUN, WINE_DEMO, DIGITS_DEMO,
-%   FASHION_DEMO.
+%   See also KNN_ACCURACY, KNN_PREDICT, CLASS_METRICS.
 
-if nargin < 3
-  options = struct();
-end
-opts = struct('k', 3, 'passes', 50, 'tolerance', 1e-3, 'mu', 0.5, 'standardise', true, ...
-              'target_distance', 1, 'widen', 1.5, 'search_reach', 1, 'search_every', 1, ...
-              'triplets_every', 1, ...
-              'block_pairs', 2^20, 'within', 0, ...
-              'workers', 1, 'method', 'batch', 'step', 0.1, 'max_step', 0.3, 'lambda', 1e4, ...
-              'step_offset', 30, 'seed', 1, 'validation', 0, 'validation_every', 1, ...
-              'validation_patience', 3, 'verbose', false);
-names = fieldnames(options);
-for f = 1:numel(names)
-  if ~isfield(opts, names{f})
-    error('learn_metric:unknownOption', 'learn_metric: unknown option %s', names{f});
-  end
-  opts.(names{f}) = options.(names{f});
-end
-
-labels = labels(:)';
-[d, n] = size(X);
-kernel_clock('reset');
-started = tic;
-
-% Standardised coordinates Z = (X - center) ./ spread (a constant feature keeps its scale).
-center = mean(X, 2);
-if opts.standardise
-  spread = std(X, 0, 2);
-  spread(spread == 0) = 1;
-else
-  spread = ones(d, 1);
-end
-Z = (X - center) ./ spread;
-
-[~, ~, class_of] = unique(labels);
-class_of = class_of(:)';
-% The metric to start from, and the target neighbours under it.
-L = eye(d);
-if opts.within > 0
-  L = within_start(Z, class_of, opts.within);
-end
-targets = target_neighbours(L * Z, class_of, opts);
-% Their blocks' pair matrices make room for those of the impostor searches.
-learner_block('clear');
-k = size(targets, 1);
-% Target pairs (i, j), anchor first: pair (i - 1) * k + r is point i and its r-th neighbour.
-anchors = ones(k, 1) * (1:n);
-Pt = [anchors(:)'; targets(:)'];
-% One more factor for all features: the mean squared distance to a target neighbour becomes
-% opts.target_distance, which sets the size of the unit margin against the distances.
-scale = sqrt(mean(kernel_clock('pair_sqnorms', L * Z, Pt)) / opts.target_distance);
-Z = Z / scale;
-spread = spread * scale;
-
-% The target distances' gradient is the same at every metric.
-G_pull = reshape(kernel_clock('link_rank1_sum', Z, Pt, ones(1, n)), d, d);
-
-Mz = L' * L;
-history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
-                 'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0), ...
-                 'validation', cell(1, 0));
-% The points of the validation, and the best metric it has measured.
-validated = unique(round(linspace(1, n, min(opts.validation, n))));
-best = struct('pass', 0, 'L', L, 'accuracy', NaN);
-if ~isempty(validated)
-  best.accuracy = validation_accuracy(L, Z, labels, validated, k, opts);
-end
-start_map = L ./ spread';
-start_validation = best.accuracy;
-unbettered = 0;
-search = struct('pairs', zeros(2, 0), 'metric', [], 'reach', []);
-[plan, complete] = search_plan(class_of, opts.block_pairs);
-searches = 0;
-last_search = 0;
-step = opts.step;
-steps = opts.step_offset;
-stopped = 'passes';
-calm = 0;
-if strcmp(opts.method, 'stochastic')
-  rng(opts.seed);
-end
-Y = L * Z;
-dt = kernel_clock('pair_sqnorms', Y, Pt)';
+opts = learner_options('learn_metric', metric_options(), varargin);
+[X, class_of] = learner_input(X, labels, opts);
+% The stochastic passes draw their visit orders from the seed; the caller's draws go on after.
+saved_random = rng();
+restore_random = onCleanup(@() rng(saved_random));
+rng(opts.seed);
+s = start(X, class_of, opts);
 for pass = 1:opts.passes
-  reach = opts.widen * (max(reshape(dt, k, n), [], 1) + 1);
-  searched = isempty(search.metric) || ...
-             (~complete && pass - last_search >= opts.search_every && ...
-              ~search_covers(search, Mz, reach));
-  if searched
-    last_search = pass;
+  s.searched = must_search(s, pass, opts);
+  if s.searched
     % The candidates and triplets of the last search go before the new ones are gathered.
-    search.pairs = [];
-    triplets = [];
-    if complete
-      search = struct('pairs', differing_pairs(class_of), 'metric', Mz, 'reach', []);
-    else
-      search = impostor_search(Y, Mz, plan, opts.search_reach * reach, opts.workers);
-    end
-    searches = searches + 1;
+    s.search.pairs = [];
+    s.triplets = [];
+    s = search(s, pass, opts);
+  end
+  if strcmp(opts.method, 'stochastic') || mod(pass - s.last_search, opts.triplets_every) == 0
+    s.triplets = [];
+    s = choose_triplets(s, opts);
   end
   if strcmp(opts.method, 'stochastic')
-    [triplets, dc] = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
-    [Mz, loss, active, steps] = stochastic_pass(Z, Mz, Pt, triplets, dt, dc, steps, opts);
-    [Mz, L] = psd_projection(Mz);
-    Y = L * Z;
-    dt = kernel_clock('pair_sqnorms', Y, Pt)';
+    s = stochastic_pass(s, opts);
   else
-    % The triplets are chosen at each search and every triplets_every passes after it.
-    if mod(pass - last_search, opts.triplets_every) == 0
-      triplets = [];
-      triplets = triplets_within(Y, search.pairs, dt, k, opts.widen, reach);
-    end
-    [Mz, L, Y, dt, loss, active, step] = batch_pass(Z, Y, Mz, L, G_pull, Pt, search.pairs, ...
-                                                    triplets, dt, step, opts);
+    s = batch_pass(s, opts);
   end
-  elapsed = toc(started);
-  history(pass) = struct('loss', loss, 'active', active, 'triplets', numel(triplets.pair_of), ...
-                         'searched', searched, 'seconds', elapsed, 'map', L ./ spread', ...
-                         'validation', NaN);
-  if opts.verbose
-    fprintf(['pass %3d   loss %10.4f   active triplets %8d   elapsed %8.2f s', ...
-             '   remaining at most %8.2f s\n'], pass, loss, active, elapsed, ...
-            elapsed / pass * (opts.passes - pass));
-  end
-  if ~isempty(validated) && mod(pass, opts.validation_every) == 0
-    accuracy = validation_accuracy(L, Z, labels, validated, k, opts);
-    history(pass).validation = accuracy;
-    if accuracy > best.accuracy
-      best = struct('pass', pass, 'L', L, 'accuracy', accuracy);
-      unbettered = 0;
-    else
-      unbettered = unbettered + 1;
-    end
-    if opts.verbose
-      fprintf('           leave-one-out accuracy of %d points %6.2f%%   best %6.2f%% (pass %d)\n', ...
-              numel(validated), 100 * accuracy, 100 * best.accuracy, best.pass);
-    end
-    if unbettered >= opts.validation_patience
-      stopped = 'validation';
-      break
-    end
-  end
-  if pass > 1 && abs(loss - history(pass - 1).loss) < opts.tolerance * history(pass - 1).loss
-    calm = calm + 1;
-  else
-    calm = 0;
-  end
-  if calm >= 3
-    stopped = 'tolerance';
+  s = record(s, pass, opts);
+  if ~isempty(s.stopped)
     break
   end
 end
-learner_block('clear');
-
-if isempty(validated)
-  best = struct('pass', numel(history), 'L', L, 'accuracy', NaN);
-end
-map = best.L ./ spread';
-M = map' * map;
-info = struct('map', map, 'history', {history}, 'passes', numel(history), ...
-              'stopped', stopped, 'best_pass', best.pass, 'validation', best.accuracy, ...
-              'start_map', start_map, 'start_validation', start_validation, ...
-              'searches', searches, ...
-              'candidates', size(search.pairs, 2), 'targets', targets, ...
-              'kernel_seconds', kernel_clock('report'));
+[M, info] = result(s);
 end
 
-function targets = target_neighbours(Z, class_of, opts)
-% The k nearest points of the same class of every point (fewer in a class of k or fewer
-% points), class by class in blocks of anchors against all members of their class.
-n = size(Z, 2);
+function spec = metric_options()
+% The options, their defaults and rules (LEARNER_OPTIONS).
+spec = {'k', 3, 'count'; 'passes', 50, 'count0'; 'tolerance', 1e-3, 'nonnegative';
+        'mu', 0.5, 'weight'; 'standardise', true, 'flag'; 'target_distance', 1, 'positive';
+        'within', 0, 'nonnegative'; 'widen', 1.5, 'positive'; 'search_reach', 1, 'positive';
+        'search_every', 1, 'count'; 'triplets_every', 1, 'count';
+        'method', 'batch', {'batch', 'stochastic'}; 'step', 0.1, 'positive';
+        'max_step', 0.3, 'positive'; 'lambda', 1e4, 'positive'; 'step_offset', 30, 'count0';
+        'seed', 1, 'count0'; 'validation', 0, 'count0'; 'validation_every', 1, 'count';
+        'validation_patience', 3, 'count'; 'block_pairs', 2^20, 'count'; 'workers', 1, 'count';
+        'verbose', false, 'flag'};
+end
+
+function [X, class_of] = learner_input(X, labels, opts)
+% The data and classes checked, and the options that depend on each other or on the data.
+if opts.widen < 1 || opts.search_reach < 1
+  error('learn_metric:invalidOption', ['learn_metric: options widen and search_reach must be ', ...
+                                       'at least 1 (they are %g and %g)'], opts.widen, ...
+        opts.search_reach);
+end
+if opts.step > opts.max_step
+  error('learn_metric:invalidOption', 'learn_metric: option step (%g) exceeds max_step (%g)', ...
+        opts.step, opts.max_step);
+end
+if opts.seed >= 2^32
+  error('learn_metric:invalidOption', 'learn_metric: option seed must be below 2^32');
+end
+X = checked_points('learn_metric', X, 'X');
+class_of = label_classes('learn_metric', labels, X, 'LABELS', 'X');
 counts = accumarray(class_of(:), 1)';
-k = min(opts.k, min(counts) - 1);
-if k < 1
-  error('learn_metric:classTooSmall', 'learn_metric: every class needs at least two points');
+if numel(counts) < 2
+  error('learn_metric:oneClass', ['learn_metric: LABELS hold one class; a metric that ', ...
+                                  'separates classes needs at least two']);
 end
-members = cell(1, numel(counts));
-jobs = zeros(3, 0);
-for c = 1:numel(counts)
-  members{c} = find(class_of == c);
-  b = max(1, floor(opts.block_pairs / counts(c)));
-  first = 1:b:counts(c);
-  jobs = [jobs, [c * ones(size(first)); first; min(first + b - 1, counts(c))]];
-end
-blocks = kernel_blocks(@(j) learner_block('nearest', Z, members{jobs(1, j)}, ...
-                                          members{jobs(1, j)}(jobs(2, j):jobs(3, j)), k, ...
-                                          jobs(2, j):jobs(3, j)), ...
-                       size(jobs, 2), opts.workers, {'pair_sqnorms', 'k_lowest'});
-targets = zeros(k, n);
-for j = 1:size(jobs, 2)
-  class_members = members{jobs(1, j)};
-  targets(:, class_members(jobs(2, j):jobs(3, j))) = reshape(class_members(blocks{j}), k, []);
+[smallest, c] = min(counts);
+if smallest < opts.k + 1
+  error('learn_metric:classTooSmall', ['learn_metric: class %d (in sorted order) has %d ', ...
+                                       'points; with k = %d target neighbours every class ', ...
+                                       'needs at least k + 1 (at least two points for k = 1)'], ...
+        c, smallest, opts.k);
 end
 end
 
-function accuracy = validation_accuracy(L, Z, labels, validated, k, opts)
-% The leave-one-out k-NN accuracy of the points VALIDATED under the map L, its kernels' time
-% added to the report.
-[accuracy, ~, seconds] = knn_accuracy(L, Z, labels, [], [], k, ...
-                                      struct('leave_out', validated, 'block_pairs', ...
-                                             opts.block_pairs, 'workers', opts.workers));
-names = fieldnames(seconds);
-for i = 1:numel(names)
-  kernel_clock('add', names{i}, seconds.(names{i}).seconds, seconds.(names{i}).calls);
+function s = start(X, class_of, opts)
+% The pass state at the start: standardised coordinates Z, the map L to start from, the target
+% neighbours under it, and everything the passes keep up to date.
+[d, n] = size(X);
+started = tic;
+if opts.verbose
+  fprintf('learn_metric: %d points, %d features, %d classes\n', n, d, max(class_of));
+end
+% Z = (X - center) ./ spread (a constant feature keeps its scale).
+center = mean(X, 2);
+spread = ones(d, 1);
+if opts.standardise
+  spread = std(X, 0, 2);
+  spread(spread == 0) = 1;
+end
+Z = (X - center) ./ spread;
+L = eye(d);
+if opts.within > 0
+  L = covariance_maps(Z, class_of, opts.within, 1);
+end
+pool = struct('workers', opts.workers, 'block_pairs', opts.block_pairs, 'caller', 'learn_metric');
+[targets, clock] = target_neighbours(L * Z, class_of, opts.k, pool);
+% Target pairs (i, j), anchor first: pair (i - 1) * k + r is point i and its r-th neighbour.
+anchors = ones(opts.k, 1) * (1:n);
+Pt = [anchors(:)'; targets(:)'];
+% One more factor for all features: the mean squared distance to a target neighbour becomes
+% opts.target_distance, which sets the size of the unit margin against the distances.
+[clock, dt] = kernel_clock(clock, 'pair_sqnorms', L * Z, Pt);
+scale = sqrt(mean(dt) / opts.target_distance);
+if ~(scale > 0 && isfinite(scale))
+  error('learn_metric:degenerate', ['learn_metric: every point coincides with its target ', ...
+                                    'neighbours (or their distances overflow); no scale ', ...
+                                    'to learn at']);
+end
+Z = Z / scale;
+% The target distances' gradient is the same at every metric.
+[clock, G_pull] = kernel_clock(clock, 'link_rank1_sum', Z, Pt, ones(1, n));
+[plan, complete] = search_plan(class_of, opts.block_pairs);
+s = struct('Z', Z, 'class_of', class_of, 'spread', spread * scale, 'k', opts.k, 'n', n, ...
+           'Pt', Pt, 'targets', targets, 'G_pull', reshape(G_pull, d, d), 'Mz', L' * L, ...
+           'L', L, 'Y', [], 'dt', [], 'reach', [], 'step', opts.step, ...
+           'steps', opts.step_offset, 'plan', {plan}, 'complete', complete, ...
+           'search', struct('pairs', zeros(2, 0), 'metric', [], 'reach', []), ...
+           'searched', false, 'searches', 0, 'last_search', 0, 'triplets', [], 'dc', [], ...
+           'loss', NaN, 'active', 0, 'pool', pool, 'clock', clock, 'started', started, ...
+           'validated', unique(round(linspace(1, n, min(opts.validation, n)))), ...
+           'best', struct('pass', 0, 'L', L, 'accuracy', NaN), 'unbettered', 0, 'calm', 0, ...
+           'stopped', '');
+s.history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
+                   'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0), ...
+                   'validation', cell(1, 0));
+if ~isempty(s.validated)
+  [s.best.accuracy, s.clock] = validation_accuracy(s, L);
+end
+s.start_map = L ./ s.spread';
+s.start_validation = s.best.accuracy;
+s.Y = L * s.Z;
+[s.clock, dt] = kernel_clock(s.clock, 'pair_sqnorms', s.Y, Pt);
+s = moved(s, dt', opts);
+if opts.verbose
+  fprintf('           start: %d target pairs, %d search blocks, %.2f s\n', size(Pt, 2), ...
+          numel(plan.anchors), toc(started));
 end
 end
 
-function L = within_start(Z, class_of, shrink)
-% The map of the inverse of the within-class covariance of Z, each of its eigenvalues
-% increased by SHRINK times their mean, rows by decreasing eigenvalue of the metric.
-d = size(Z, 1);
-S = zeros(d);
+function searching = must_search(s, pass, opts)
+% Whether the pass needs a new impostor search: the first, or where the pairs the last one left
+% out may have come within reach, at least search_every passes after it.
+searching = isempty(s.search.metric) || ...
+            (~s.complete && pass - s.last_search >= opts.search_every && ...
+             ~search_covers(s.search, s.Mz, s.reach));
+end
+
+function s = search(s, pass, opts)
+% The candidate pairs of the pass: every differently labelled pair where they are few, else
+% those within search_reach times the reach of their anchor (IMPOSTOR_SEARCH).
+s.last_search = pass;
+s.searches = s.searches + 1;
+if s.complete
+  s.search = struct('pairs', differing_pairs(s.class_of), 'metric', s.Mz, 'reach', []);
+  return
+end
+started = tic;
+reach = opts.search_reach * s.reach;
+plan = s.plan;
+Y = s.Y;
+progress = '';
+if opts.verbose
+  progress = 'impostor search';
+end
+[blocks, clock] = run_blocks(@(j) within_block(Y, reach, plan.anchors{j}, plan.others{j}, ...
+                                               plan.patterns{plan.shape(j)}), ...
+                             numel(plan.anchors), s.pool, progress);
+s.clock = kernel_clock(s.clock, clock);
+% All pairs found from the anchors' side, then all from the other side, each in block order.
+parts = [{}, blocks{:}];
+s.search = struct('pairs', [zeros(2, 0), parts{1:2:end}, parts{2:2:end}], 'metric', s.Mz, ...
+                  'reach', reach);
+if opts.verbose
+  fprintf('           impostor search: %d candidate pairs, %.2f s\n', size(s.search.pairs, 2), ...
+          toc(started));
+end
+end
+
+function s = choose_triplets(s, opts)
+% The triplets within reach among the candidates (TRIPLETS_WITHIN), at the current metric.
+[s.triplets, s.dc, s.clock] = triplets_within(s.Y, s.search.pairs, s.dt, s.k, opts.widen, ...
+                                              s.reach, opts.block_pairs, ...
+                                              strcmp(opts.method, 'stochastic'), s.clock);
+end
+
+function s = record(s, pass, opts)
+% The pass in the history and on the screen, the validation's measurement, and the stop: by the
+% validation's patience, the loss's tolerance or the pass limit.
+elapsed = toc(s.started);
+map = s.L ./ s.spread';
+s.history(pass) = struct('loss', s.loss, 'active', s.active, ...
+                         'triplets', numel(s.triplets.pair_of), 'searched', s.searched, ...
+                         'seconds', elapsed, 'map', map, 'validation', NaN);
+if opts.verbose
+  fprintf(['pass %3d   loss %10.4f   active triplets %8d   elapsed %8.2f s', ...
+           '   remaining at most %8.2f s\n'], pass, s.loss, s.active, elapsed, ...
+          elapsed / pass * (opts.passes - pass));
+end
+if ~isempty(s.validated) && mod(pass, opts.validation_every) == 0
+  [accuracy, s.clock] = validation_accuracy(s, s.L);
+  s.history(pass).validation = accuracy;
+  if accuracy > s.best.accuracy
+    s.best = struct('pass', pass, 'L', s.L, 'accuracy', accuracy);
+    s.unbettered = 0;
+  else
+    s.unbettered = s.unbettered + 1;
+  end
+  if opts.verbose
+    fprintf('           leave-one-out accuracy of %d points %6.2f%%   best %6.2f%% (pass %d)\n', ...
+            numel(s.validated), 100 * accuracy, 100 * s.best.accuracy, s.best.pass);
+  end
+  if s.unbettered >= opts.validation_patience
+    s.stopped = 'validation';
+    return
+  end
+end
+previous = [s.history(max(pass - 1, 1)).loss];
+if pass > 1 && abs(s.loss - previous) < opts.tolerance * previous
+  s.calm = s.calm + 1;
+else
+  s.calm = 0;
+end
+if s.calm >= 3
+  s.stopped = 'tolerance';
+elseif pass == opts.passes
+  s.stopped = 'passes';
+end
+end
+
+function [M, info] = result(s)
+% The metric kept (the validation's best, or the last) over the raw features, and the report.
+if isempty(s.validated)
+  s.best = struct('pass', numel(s.history), 'L', s.L, 'accuracy', NaN);
+end
+if isempty(s.stopped)
+  s.stopped = 'passes';
+end
+map = s.best.L ./ s.spread';
+M = map' * map;
+info = struct('map', map, 'history', {s.history}, 'passes', numel(s.history), ...
+              'stopped', s.stopped, 'best_pass', s.best.pass, 'validation', s.best.accuracy, ...
+              'start_map', s.start_map, 'start_validation', s.start_validation, ...
+              'searches', s.searches, 'candidates', size(s.search.pairs, 2), ...
+              'targets', s.targets, 'kernel_seconds', s.clock);
+end
+
+function [accuracy, clock] = validation_accuracy(s, L)
+% The leave-one-out k-NN accuracy of the validation's points under the map L.
+[winner, clock] = nearest_classes(L, s.Z, s.class_of, max(s.class_of), [], s.k, s.validated, ...
+                                  s.pool);
+accuracy = mean(winner == s.class_of(s.validated));
+clock = kernel_clock(s.clock, clock);
+end
+
+function s = moved(s, dt, opts)
+% The state after the metric has moved: the target distances DT and each anchor's reach, that of
+% its farthest target, within which its triplets are taken.
+s.dt = dt;
+s.reach = opts.widen * (max(reshape(dt, s.k, s.n), [], 1) + 1);
+end
+
+function [targets, clock] = target_neighbours(Y, class_of, k, pool)
+% The k nearest points of the same class of every point, class by class in blocks of anchors
+% against all members of their class.
+targets = zeros(k, size(Y, 2));
+clock = kernel_clock();
 for c = 1:max(class_of)
-  members = Z(:, class_of == c);
-  members = members - mean(members, 2);
-  S = S + members * members';
+  members = find(class_of == c);
+  count = numel(members);
+  b = max(1, min(count, floor(pool.block_pairs / count)));
+  first = 1:b:count;
+  last = min(first + b - 1, count);
+  Yc = [Y(:, members), Y(:, members)];
+  P = {pair_pattern(count, b, 'second'), pair_pattern(count, last(end) - first(end) + 1, 'second')};
+  [blocks, block_clock] = run_blocks(@(j) nearest_block(Yc, count, count + (first(j):last(j)), ...
+                                                        k, first(j):last(j), ...
+                                                        P{1 + (j == numel(first))}), ...
+                                     numel(first), pool);
+  clock = kernel_clock(clock, block_clock);
+  for j = 1:numel(first)
+    targets(:, members(first(j):last(j))) = reshape(members(blocks{j}(1:k, :)), k, []);
+  end
 end
-[V, E] = eig((S + S') / (2 * size(Z, 2)));
-e = diag(E);
-[e, order] = sort(e, 'ascend');
-L = (1 ./ sqrt(e + shrink * mean(e))) .* V(:, order)';
 end
 
 function [plan, complete] = search_plan(class_of, block_pairs)
 % The blocks of the impostor search, the same at every search: each pair of differently
 % labelled points is met once, in the block of the anchors of the earlier class and a group
-% of at most m points of later classes (LEARNER_BLOCK); most blocks have the same shape.
-% COMPLETE: these pairs are so few (at most 2^14, and one block) that the passes may take
-% them all, with no search (on more, the passes' distances over them all cost more than the
-% searches).
+% of at most m points of later classes (WITHIN_BLOCK); most blocks have the same shape, and
+% the pair matrix of each shape is made once. COMPLETE: these pairs are so few (at most 2^14,
+% and one block) that the passes may take them all, with no search (on more, the passes'
+% distances over them all cost more than the searches).
 classes = max(class_of);
 later = arrayfun(@(c) nnz(class_of > c), 1:classes);
 complete = sum(accumarray(class_of(:), 1)' .* later) <= min(2^14, block_pairs);
 m = max(1, min(max(later), round(sqrt(block_pairs))));
 b = max(1, floor(block_pairs / m));
-plan = struct('anchors', {{}}, 'others', {{}});
+plan = struct('anchors', {{}}, 'others', {{}}, 'shape', [], 'patterns', {{}});
+if complete
+  return
+end
+shapes = zeros(2, 0);
 for c = 1:classes - 1
   members = find(class_of == c);
   others = find(class_of > c);
@@ -423,6 +358,14 @@ for c = 1:classes - 1
     for first_other = 1:m:numel(others)
       plan.anchors{end + 1} = members(first:min(first + b - 1, end));
       plan.others{end + 1} = others(first_other:min(first_other + m - 1, end));
+      shape = [numel(plan.others{end}); numel(plan.anchors{end})];
+      known = find(all(shapes == shape, 1), 1);
+      if isempty(known)
+        shapes(:, end + 1) = shape;
+        plan.patterns{end + 1} = pair_pattern(shape(1), shape(2), 'first');
+        known = size(shapes, 2);
+      end
+      plan.shape(end + 1) = known;
     end
   end
 end
@@ -440,19 +383,6 @@ end
 pairs = [zeros(2, 0), parts{:}];
 end
 
-function search = impostor_search(Y, Mz, plan, reach, workers)
-% The candidate pairs (i, l) of differently labelled points with d(i, l) < reach(i) at the
-% metric that mapped the points to Y, anchor first, through the blocks of the plan.
-anchors = plan.anchors;
-others = plan.others;
-blocks = kernel_blocks(@(j) learner_block('within', Y, reach, anchors{j}, others{j}), ...
-                       numel(anchors), workers, {'pair_sqnorms_capped'});
-% All pairs found from the anchors' side, then all from the other side, each in block order.
-parts = [{}, blocks{:}];
-search = struct('pairs', [zeros(2, 0), parts{1:2:end}, parts{2:2:end}], 'metric', Mz, ...
-                'reach', reach);
-end
-
 function covered = search_covers(search, Mz, reach)
 % Whether the pairs left out by the last search are still out of reach: the smallest factor
 % s with v' * Mz * v >= s * v' * Ms * v (Ms the metric of the search) shrinks a distance of
@@ -468,25 +398,27 @@ shrink = min(eig((R' \ Mz) / R));
 covered = all((1 - 1e-9) * shrink * search.reach >= reach);
 end
 
-function [triplets, dc] = triplets_within(Y, pairs, dt, k, widen, reach)
+function [triplets, dc, clock] = triplets_within(Y, pairs, dt, k, widen, reach, block, ...
+                                                 with_distances, clock)
 % The triplets within reach among the candidate pairs: candidate pair p (anchor i, impostor l)
 % with each target pair t of i with d(i, l) < widen * (d(i, j) + 1), by p, then by t: the
 % columns pair_of(q) of pairs and target_of(q) of the target pairs, the pairs themselves
-% (pairs(:, pair_of)) and a weight 1 for each; dc holds the candidates' distances. Only the
-% candidates within the reach of their anchor (that of its farthest target) can have one.
-dc = kernel_clock('pair_sqnorms', Y, pairs)';
+% (pairs(:, pair_of)) and a weight 1 for each; dc holds the candidates' distances (where
+% WITH_DISTANCES). Only the candidates within the reach of their anchor (that of its farthest
+% target) can have one.
+[clock, dc] = kernel_clock(clock, 'pair_sqnorms', Y, pairs);
+dc = dc';
 anchors = pairs(1, :);
 near = find(dc < reach(anchors));
 anchors = anchors(near);
 d_near = dc(near);
-if nargout < 2
+if ~with_distances
   dc = [];
 end
 % Column q of within: the targets of near candidate q, compared a block of candidates at a
 % time (each block's k x b bounds a few MB).
 bound = widen * (reshape(dt, k, []) + 1);
 within = false(k, numel(near));
-block = 2^20;
 for first = 1:block:numel(near)
   last = min(first + block - 1, numel(near));
   within(:, first:last) = d_near(first:last) < bound(:, anchors(first:last));
@@ -508,67 +440,73 @@ triplets = struct('pair_of', pair_of, 'target_of', target_of, 'pairs', pairs(:, 
                   'ones', ones(1, numel(pair_of)));
 end
 
-function [Mz, L, Y, dt, loss, active, step] = batch_pass(Z, Y, Mz, L, G_pull, Pt, pairs, ...
-                                                        triplets, dt, step, opts)
+function s = batch_pass(s, opts)
 % One gradient step on the objective over the current triplets, its length adapted: the step
-% is cut until the loss goes down, and lengthened after each step that succeeds at once. It
-% returns the metric, its map, the mapped points and the target distances after the step.
-[d, n] = size(Z);
+% is cut until the loss goes down, and lengthened after each step that succeeds at once.
+[d, n] = size(s.Z);
 mu = opts.mu;
-pair_of = triplets.pair_of;
-target_of = triplets.target_of;
-Pil = triplets.pairs;
-[hinge, w] = kernel_clock('pair_margin_loss_slopes', Y, Pil, dt(target_of), triplets.ones, 1, 1);
-loss = ((1 - mu) * sum(dt) + mu * hinge) / n;
+Pil = s.triplets.pairs;
+target_of = s.triplets.target_of;
+[s.clock, hinge, w] = kernel_clock(s.clock, 'pair_margin_loss_slopes', s.Y, Pil, ...
+                                   s.dt(target_of), s.triplets.ones, 1, 1);
+s.loss = ((1 - mu) * sum(s.dt) + mu * hinge) / n;
 % Only the triplets with a margin below 1 have a weight. Their rank-one terms, one per
 % triplet, share the pair (i, l) or the target pair (i, j): summed per pair first (the zero
 % weights of the others leave every total's bits as they are), each pair's term enters
 % once, as a triplet (i, i, l) or (i, j, i).
-active = nnz(w);
-w_pairs = kernel_clock('bin_totals', w, pair_of, size(pairs, 2))';
-w_targets = kernel_clock('bin_totals', w, target_of, size(Pt, 2))';
+s.active = nnz(w);
+[s.clock, w_pairs] = kernel_clock(s.clock, 'bin_totals', w, s.triplets.pair_of, ...
+                                  size(s.search.pairs, 2));
+[s.clock, w_targets] = kernel_clock(s.clock, 'bin_totals', w, target_of, size(s.Pt, 2));
 w = [];
+w_pairs = w_pairs';
+w_targets = w_targets';
 p = find(w_pairs);
 t = find(w_targets);
-terms = [pairs([1 1 2], p), Pt([1 2 1], t)];
-G_triplets = reshape(kernel_clock('triplet_rank1_sum', Z, terms, [w_pairs(p), w_targets(t)]), ...
-                     d, d);
-G = ((1 - mu) * G_pull - mu * G_triplets) / n;
-relative = norm(Mz, 'fro') / max(norm(G, 'fro'), realmin);
+terms = [s.search.pairs([1 1 2], p), s.Pt([1 2 1], t)];
+[s.clock, G_triplets] = kernel_clock(s.clock, 'triplet_rank1_sum', s.Z, terms, ...
+                                     [w_pairs(p), w_targets(t)]);
+G = ((1 - mu) * s.G_pull - mu * reshape(G_triplets, d, d)) / n;
+relative = norm(s.Mz, 'fro') / max(norm(G, 'fro'), realmin);
 for attempt = 1:20
-  [M_try, L_try] = psd_projection(Mz - step * relative * G);
-  Y_try = L_try * Z;
-  dt_try = kernel_clock('pair_sqnorms', Y_try, Pt)';
-  hinge_try = kernel_clock('pair_margin_loss', Y_try, Pil, dt_try(target_of));
-  if ((1 - mu) * sum(dt_try) + mu * hinge_try) / n < loss
-    Mz = M_try;
-    L = L_try;
-    Y = Y_try;
-    dt = dt_try;
+  [M_try, L_try] = psd_projection(s.Mz - s.step * relative * G);
+  Y_try = L_try * s.Z;
+  [s.clock, dt_try] = kernel_clock(s.clock, 'pair_sqnorms', Y_try, s.Pt);
+  dt_try = dt_try';
+  [s.clock, hinge_try] = kernel_clock(s.clock, 'pair_margin_loss', Y_try, Pil, ...
+                                      dt_try(target_of));
+  if ((1 - mu) * sum(dt_try) + mu * hinge_try) / n < s.loss
+    s.Mz = M_try;
+    s.L = L_try;
+    s.Y = Y_try;
+    s = moved(s, dt_try, opts);
     if attempt == 1
-      step = min(step * 1.25, opts.max_step);
+      s.step = min(s.step * 1.25, opts.max_step);
     end
     return
   end
-  step = step / 2;
+  s.step = s.step / 2;
 end
 end
 
-function [Mz, loss, active, steps] = stochastic_pass(Z, Mz, Pt, triplets, dt, dc, steps, opts)
+function s = stochastic_pass(s, opts)
 % One pass of stochastic sub-gradient steps over the current triplets, in a random order.
 % Its loss is the plain hinge it descends, max(0, 1 + d(i, j) - d(i, l)), over all triplets
 % of every anchor (those with a positive hinge are all within reach), per point.
-n = size(Z, 2);
-pair_of = triplets.pair_of;
-target_of = triplets.target_of;
-hinge = 1 + dt(target_of) - dc(pair_of);
-loss = sum(hinge(hinge > 0)) / n;
-active = nnz(hinge > 0);
-steps_of = [triplets.pairs(1, :); Pt(2, target_of); triplets.pairs(2, :)];
+pair_of = s.triplets.pair_of;
+target_of = s.triplets.target_of;
+hinge = 1 + s.dt(target_of) - s.dc(pair_of);
+s.loss = sum(hinge(hinge > 0)) / s.n;
+s.active = nnz(hinge > 0);
+steps_of = [s.triplets.pairs(1, :); s.Pt(2, target_of); s.triplets.pairs(2, :)];
 T = size(steps_of, 2);
-Mz = kernel_clock('metric_triplet_update', Z, steps_of, Mz, zeros(size(Z, 1), T), randperm(T), ...
-                  steps, opts.lambda);
-steps = steps + T;
+[s.clock, Mz] = kernel_clock(s.clock, 'metric_triplet_update', s.Z, steps_of, s.Mz, ...
+                             zeros(size(s.Z, 1), T), randperm(T), s.steps, opts.lambda);
+s.steps = s.steps + T;
+[s.Mz, s.L] = psd_projection(Mz);
+s.Y = s.L * s.Z;
+[s.clock, dt] = kernel_clock(s.clock, 'pair_sqnorms', s.Y, s.Pt);
+s = moved(s, dt', opts);
 end
 
 function [M, L] = psd_projection(M)
@@ -579,50 +517,4 @@ function [M, L] = psd_projection(M)
 V = V(:, order);
 L = sqrt(e) .* V';
 M = L' * L;
-end
-
-function blocks = kernel_blocks(fun, count, workers, names)
-% The blocks of a search (BLOCK_CELLFUN), the time of each of their kernels added to the
-% report, one call a block.
-blocks = {};
-if count == 0
-  return
-end
-[blocks, seconds] = block_cellfun(fun, count, workers);
-for i = 1:numel(names)
-  kernel_clock('add', names{i}, seconds(i), count);
-end
-end
-
-function varargout = kernel_clock(name, varargin)
-% Calls the kernel NAME and adds its time to its total; 'reset' clears the totals, 'report'
-% returns them, a struct with one field per kernel holding seconds and calls, and 'add'
-% adds the seconds and calls measured elsewhere to the entry of the name given. (A total is
-% a pair [seconds, calls] until the report: one update a call.)
-persistent totals
-switch name
-  case 'reset'
-    totals = struct();
-    return
-  case 'report'
-    report = struct();
-    names = fieldnames(totals);
-    for i = 1:numel(names)
-      report.(names{i}) = struct('seconds', totals.(names{i})(1), 'calls', totals.(names{i})(2));
-    end
-    varargout{1} = report;
-    return
-  case 'add'
-    [name, elapsed, calls] = varargin{:};
-  otherwise
-    started = tic;
-    [varargout{1:max(nargout, 1)}] = feval(name, varargin{:});
-    elapsed = toc(started);
-    calls = 1;
-end
-if isfield(totals, name)
-  totals.(name) = totals.(name) + [elapsed, calls];
-else
-  totals.(name) = [elapsed, calls];
-end
 end

@@ -1,0 +1,80 @@
+function [winner, clock, rows] = nearest_classes(maps, X_train, class_of, C, X_test, k, leave_out, ...
+                                           opts)
+%NEAREST_CLASSES The k-nearest-neighbour vote of each query, under one map or one per class.
+%   [WINNER, CLOCK] = NEAREST_CLASSES(MAPS, X_TRAIN, CLASS_OF, C, X_TEST, K,
+%   LEAVE_OUT, OPTS) gives each query the position in 1..C of the class most
+%   common among its K nearest training points (a tie to the class of the
+%   nearest of the tied), with distances ||MAP * (x - y)||^2, MAP = MAPS or,
+%   for a stack of C maps, that of the training point's class. The queries
+%   are the columns of X_TEST, or with LEAVE_OUT the training points of those
+%   positions, each left out of its own neighbours. OPTS.block_pairs bounds
+%   the pairs of a block, OPTS.workers spreads the blocks (RUN_BLOCKS);
+%   CLOCK holds the kernels' times, ROWS the K x m nearest training points
+%   of each query, nearest first. The inputs are checked by the caller.
+
+n_train = size(X_train, 2);
+groups = size(maps, 3);
+if groups > 1
+  group_of = class_of;
+else
+  group_of = ones(1, n_train);
+end
+self = ~isempty(leave_out);
+if self
+  queries = reshape(leave_out, 1, []);
+else
+  queries = n_train + (1:size(X_test, 2));
+end
+n_test = numel(queries);
+clock = kernel_clock();
+% The K nearest of each group under its map, with their distances, then the K nearest of all.
+rows = zeros(k * groups, n_test);
+distances = zeros(k * groups, n_test);
+for g = 1:groups
+  references = find(group_of == g);
+  % Each query left out of its group's references where it is one, as its position there.
+  own = zeros(1, n_test);
+  if self
+    position = zeros(1, n_train);
+    position(references) = 1:numel(references);
+    own = position(queries);
+    Y = maps(:, :, g) * X_train;
+  else
+    Y = maps(:, :, g) * [X_train, X_test];
+  end
+  % The group's references, then the queries, gathered once: each block takes its columns as
+  % ranges (a copy much faster than a gather of the same columns).
+  m = numel(references);
+  Y = [Y(:, references), Y(:, queries)];
+  b = max(1, min(n_test, floor(opts.block_pairs / m)));
+  first = 1:b:n_test;
+  last = min(first + b - 1, n_test);
+  % The pair matrices of the two shapes of block: b queries, and the last block's.
+  P = {pair_pattern(m, b, 'second'), pair_pattern(m, last(end) - first(end) + 1, 'second')};
+  [found, block_clock] = run_blocks(@(j) nearest_block(Y, m, m + (first(j):last(j)), k, ...
+                                                       own(first(j):last(j)), ...
+                                                       P{1 + (j == numel(first))}), ...
+                                    numel(first), opts);
+  clock = kernel_clock(clock, block_clock);
+  % Each block's rows above its distances; the rows of the group's references to columns of
+  % X_train (row 0: none left).
+  found = reshape([zeros(2 * k, 0), found{:}], 2 * k, n_test);
+  positions = [0, references];
+  rows((g - 1) * k + (1:k), :) = reshape(positions(found(1:k, :) + 1), k, n_test);
+  % Where fewer than K references are left, the missing neighbours sort after every other.
+  near = found(k + 1:end, :);
+  near(found(1:k, :) == 0) = NaN;
+  distances((g - 1) * k + (1:k), :) = near;
+end
+% The K smallest of each query's candidates, equal ones in group order (sort is stable; one
+% group's are in order already).
+[~, order] = sort(distances, 1);
+order = order(1:min(k, end), :);
+rows = rows(order + (0:n_test - 1) * (k * groups));
+near_class = reshape(class_of(rows), size(rows));
+% One vote per neighbour, the nearer a little heavier so that ties go to the nearest.
+weights = repmat(1 + (size(rows, 1):-1:1)' * 1e-3, 1, n_test);
+bins = near_class + (0:n_test - 1) * C;
+[clock, votes] = kernel_clock(clock, 'bin_totals', weights(:), bins(:), C * n_test);
+[~, winner] = max(reshape(votes, C, n_test), [], 1);
+end
