@@ -35,6 +35,7 @@ function [M, info] = learn_metric(X, labels, varargin)
 %      validation_patience 3    measurements in a row below the best that stop
 %      block_pairs     2^20     pairs per block of the searches
 %      workers         1        local worker processes for the searches
+%      cluster         []       servers for the searches (pconnect)
 %      verbose         false    print the progress: a line per pass
 %
 %   INFO holds map, start_map, history (per pass: loss, active, triplets,
@@ -90,7 +91,7 @@ spec = {'k', 3, 'count'; 'passes', 50, 'count0'; 'tolerance', 1e-3, 'nonnegative
         'max_step', 0.3, 'positive'; 'lambda', 1e4, 'positive'; 'step_offset', 30, 'count0';
         'seed', 1, 'count0'; 'validation', 0, 'count0'; 'validation_every', 1, 'count';
         'validation_patience', 3, 'count'; 'block_pairs', 2^20, 'count'; 'workers', 1, 'count';
-        'verbose', false, 'flag'};
+        'cluster', [], 'any'; 'verbose', false, 'flag'};
 end
 
 function [X, class_of] = learner_input(X, labels, opts)
@@ -143,7 +144,8 @@ L = eye(d);
 if opts.within > 0
   L = covariance_maps(Z, class_of, opts.within, 1);
 end
-pool = struct('workers', opts.workers, 'block_pairs', opts.block_pairs, 'caller', 'learn_metric');
+pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, 'block_pairs', opts.block_pairs, ...
+              'caller', 'learn_metric');
 [targets, clock] = target_neighbours(L * Z, class_of, opts.k, pool);
 % Target pairs (i, j), anchor first: pair (i - 1) * k + r is point i and its r-th neighbour.
 anchors = ones(opts.k, 1) * (1:n);

@@ -16,7 +16,7 @@ if ~isempty(args) && ~ischar(args{1}) && ~isstruct(args{1})
   args(1) = [];
 end
 opts = learner_options(caller, {'block_pairs', 2^20, 'count'; 'workers', 1, 'count'; ...
-                                'leave_out', [], 'positions'}, args);
+                                'cluster', [], 'any'; 'leave_out', [], 'positions'}, args);
 opts.caller = caller;
 X_train = checked_points(caller, X_train, 'X_TRAIN');
 [d, n_train] = size(X_train);

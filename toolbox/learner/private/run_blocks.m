@@ -24,7 +24,9 @@ if nargin < 4
   progress = '';
 end
 outs = cell(1, count);
-if pool.workers <= 1 || count <= 1
+if ~isempty(pool.cluster)
+  error([pool.caller ':cluster'], '%s: the cluster option is not available yet', pool.caller);
+elseif pool.workers <= 1 || count <= 1
   started = tic;
   shown = 0;
   for b = 1:count
