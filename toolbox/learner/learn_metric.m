@@ -144,6 +144,10 @@ L = eye(d);
 if opts.within > 0
   L = covariance_maps(Z, class_of, opts.within, 1);
 end
+if ~(max(max(abs(L * Z))) <= sqrt(realmax / (4 * d)))
+  error('learn_metric:scale', ['learn_metric: the features reach %g, where their squared ', ...
+                               'distances overflow; scale X down'], max(abs(X(:))));
+end
 pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, 'block_pairs', opts.block_pairs, ...
               'caller', 'learn_metric');
 [targets, clock] = target_neighbours(L * Z, class_of, opts.k, pool);

@@ -27,6 +27,11 @@ else
 end
 n_test = numel(queries);
 clock = kernel_clock();
+winner = zeros(1, n_test);
+rows = zeros(k, n_test);
+if n_test == 0
+  return
+end
 % The K nearest of each group under its map, with their distances, then the K nearest of all.
 rows = zeros(k * groups, n_test);
 distances = zeros(k * groups, n_test);
@@ -41,6 +46,11 @@ for g = 1:groups
     Y = maps(:, :, g) * X_train;
   else
     Y = maps(:, :, g) * [X_train, X_test];
+  end
+  if ~(max(abs(Y(:))) <= sqrt(realmax / (4 * size(Y, 1))))
+    error([opts.caller ':scale'], ['%s: the mapped points reach %g, where their squared ', ...
+                                   'distances overflow; scale X or MAP down'], opts.caller, ...
+          max(abs(Y(:))));
   end
   % The group's references, then the queries, gathered once: each block takes its columns as
   % ranges (a copy much faster than a gather of the same columns).
