@@ -1,4 +1,4 @@
-function results = fashion_demo(output_folder, options)
+function results = fashion_demo(output_folder, varargin)
 %FASHION_DEMO A metric learned on Fashion-MNIST: the learner at scale.
 %   FASHION_DEMO(FOLDER) reads Fashion-MNIST (60,000 training and 10,000
 %   test images of clothes, 28 x 28 grey levels, 10 classes; see
@@ -15,14 +15,14 @@ function results = fashion_demo(output_folder, options)
 %                              the Euclidean and the class metrics', the
 %                              validation's and the pass kept, and the loss
 %      fashion_confusion.png   the confusion matrices of the test images,
-%                              Euclidean and learned
-%      fashion_neighbours.png  a few test images with their three nearest
+%                              Euclidean, learned and class metrics
+%      fashion_neighbours.png  test images the learned metric mended and
+%                              some it broke, with their three nearest
 %                              training images, Euclidean and learned
 %   This takes minutes, not seconds (about 8 on one core, started by
 %   scripts/fashion_demo.sh; see LEARN_METRIC for its allocator setting).
 %
-%   FASHION_DEMO(FOLDER, OPTIONS) takes a struct whose fields replace the
-%   defaults:
+%   FASHION_DEMO(FOLDER, NAME, VALUE, ...) or (FOLDER, OPTIONS) sets options:
 %      n          60000   learn from a random n of the training images (the
 %                         3-NN classifiers then use those n alone)
 %      seed       1       seed of that draw and of the picture's test images
@@ -30,7 +30,8 @@ function results = fashion_demo(output_folder, options)
 %                         dataset-fashion-mnist, /usr/share/datasets/fashion-mnist)
 %      dimensions 50      principal directions kept
 %      workers    1       worker processes for the searches and the test
-%                         (see BLOCK_CELLFUN); the results are the same
+%                         (Octave's parallel package); the results are the same
+%      cluster    []      servers for them (pconnect; see docs/cluster.md)
 %      learner    struct  options of LEARN_METRIC replacing the demo's
 %      class_metrics [0.03 0.5]  SHRINK and POOLED of CLASS_METRICS ([]:
 %                         none)
@@ -46,17 +47,11 @@ function results = fashion_demo(output_folder, options)
 if nargin < 1 || isempty(output_folder)
   output_folder = pwd;
 end
-opts = struct('n', 60000, 'seed', 1, 'data', '', 'dimensions', 50, 'workers', 1, ...
-              'learner', struct(), 'class_metrics', [0.03 0.5]);
-if nargin >= 2
-  names = fieldnames(options);
-  for f = 1:numel(names)
-    if ~isfield(opts, names{f})
-      error('fashion_demo:unknownOption', 'fashion_demo: unknown option %s', names{f});
-    end
-    opts.(names{f}) = options.(names{f});
-  end
-end
+opts = learner_options('fashion_demo', ...
+                       {'n', 60000, 'count'; 'seed', 1, 'count0'; 'data', '', 'any';
+                        'dimensions', 50, 'count'; 'workers', 1, 'count'; 'cluster', [], 'any';
+                        'learner', struct(), 'struct'; 'class_metrics', [0.03 0.5], 'any'}, ...
+                       varargin);
 k = 3;
 stages = struct();
 total = tic;
@@ -64,6 +59,8 @@ total = tic;
 started = tic;
 [X_train, y_train, X_test, y_test, class_names] = load_fashion_mnist(opts.data);
 stages.load = toc(started);
+saved_random = rng();
+restore_random = onCleanup(@() rng(saved_random));
 rng(opts.seed);
 if opts.n < size(X_train, 2)
   chosen = sort(randperm(size(X_train, 2), opts.n));
@@ -104,13 +101,10 @@ fprintf('\nLearning from %d images, one line per pass:\n', size(P_train, 2));
 learner = struct('within', 1, 'mu', 0.3, 'widen', 1.2, 'search_reach', 1.2, 'search_every', 3, ...
                  'triplets_every', 6, 'validation', 5000, 'validation_every', 4, ...
                  'validation_patience', 5, 'standardise', false, 'verbose', true, ...
-                 'workers', opts.workers);
-names = fieldnames(opts.learner);
-for f = 1:numel(names)
-  learner.(names{f}) = opts.learner.(names{f});
-end
+                 'workers', opts.workers, 'cluster', {opts.cluster});
+extra = pairs_of(opts.learner);
 started = tic;
-[~, info] = learn_metric(P_train, y_train, learner);
+[~, info] = learn_metric(P_train, y_train, learner, extra{:});
 stages.learning = toc(started);
 fprintf('Stopped after %d passes (%s), %d impostor searches.\n', info.passes, info.stopped, ...
         info.searches);
@@ -131,15 +125,17 @@ end
 stages.class_metrics = toc(started);
 
 started = tic;
-knn_options = struct('workers', opts.workers);
+knn_options = struct('workers', opts.workers, 'cluster', {opts.cluster});
 d = opts.dimensions;
 [accuracy_euclidean, predicted_euclidean] = knn_accuracy(eye(d), P_train, y_train, P_test, ...
                                                          y_test, k, knn_options);
 [accuracy_learned, predicted_learned] = knn_accuracy(info.map, P_train, y_train, P_test, ...
                                                      y_test, k, knn_options);
 accuracy_classes = NaN;
+predicted_classes = [];
 if ~isempty(maps)
-  accuracy_classes = knn_accuracy(maps, P_train, y_train, P_test, y_test, k, knn_options);
+  [accuracy_classes, predicted_classes] = knn_accuracy(maps, P_train, y_train, P_test, y_test, ...
+                                                       k, knn_options);
 end
 stages.test = toc(started);
 fprintf('\nTest %d-nearest-neighbour accuracy on %d images (%d principal components):\n', k, ...
@@ -164,17 +160,19 @@ files = fullfile(output_folder, {'fashion_progress.png', 'fashion_confusion.png'
                                  'fashion_neighbours.png'});
 sample = randperm(numel(y_test), min(1000, numel(y_test)));
 plot_progress(info, maps, P_train, y_train, P_test(:, sample), y_test(sample), k, ...
-              knn_options, accuracy_euclidean, files{1});
-plot_confusion(y_test, predicted_euclidean, predicted_learned, class_names, files{2});
+              knn_options, files{1});
+predictions = {predicted_euclidean, predicted_learned, predicted_classes};
+titles = {'Euclidean', 'learned metric', 'class metrics'};
+made = ~cellfun(@isempty, predictions);
+plot_confusion(y_test, predictions(made), titles(made), class_names, files{2});
 plot_neighbours(info.map, X_train, P_train, y_train, X_test, P_test, y_test, ...
-                predicted_euclidean ~= y_test & predicted_learned == y_test, class_names, files{3});
+                predicted_euclidean, predicted_learned, class_names, files{3});
 fprintf('\nPictures (%.1f s): %s\n', toc(started), strjoin(files, '\n          '));
 results = struct('accuracy', [accuracy_euclidean, accuracy_learned, accuracy_classes], ...
                  'stages', stages, 'info', info);
 end
 
-function plot_progress(info, maps, P_train, y_train, P_sample, y_sample, k, knn_options, ...
-                       euclidean, file)
+function plot_progress(info, maps, P_train, y_train, P_sample, y_sample, k, knn_options, file)
 % Test accuracy on the sample at the start and after each pass, against that of the Euclidean
 % metric and of the class metrics (if made), with the validation's measurements and the pass
 % kept (if any), and the loss per pass.
@@ -193,11 +191,12 @@ plot([0 passes], 100 * [start, held], '-o', 'LineWidth', 2, 'MarkerSize', 4, ...
      'Color', [0.1 0.35 0.7]);
 hold on;
 plot([0 passes(end)], 100 * [plain plain], ':', 'LineWidth', 2, 'Color', [0.1 0.35 0.7]);
-names = {'test images', 'Euclidean, test images'};
+names = {sprintf('learned metric (start %.1f%%)', 100 * start), ...
+         sprintf('Euclidean (%.1f%%)', 100 * plain)};
 if ~isempty(maps)
   classes = knn_accuracy(maps, P_train, y_train, P_sample, y_sample, k, knn_options);
   plot([0 passes(end)], 100 * [classes classes], '-.', 'LineWidth', 2, 'Color', [0.55 0.2 0.6]);
-  names{end + 1} = 'class metrics, test images';
+  names{end + 1} = sprintf('class metrics (%.1f%%)', 100 * classes);
 end
 validation = [info.history.validation];
 measured = find(~isnan(validation));
@@ -218,8 +217,7 @@ legend(names, 'Location', 'southeast');
 grid on;
 xlabel('pass');
 ylabel('accuracy (%)');
-title(sprintf('%d-NN accuracy, %d test images (all: %.2f%% Euclidean)', k, ...
-              numel(y_sample), 100 * euclidean));
+title(sprintf('%d-NN accuracy on %d of the test images', k, numel(y_sample)));
 figure_panel(2, 2);
 plot(passes, [info.history.loss], '-', 'LineWidth', 2, 'Color', [0.85 0.45 0.1]);
 grid on;
@@ -229,16 +227,18 @@ title(sprintf('Objective on the %d training images', numel(y_train)));
 save_figure(figure_handle, file, [1000 420]);
 end
 
-function plot_confusion(y_test, predicted_euclidean, predicted_learned, class_names, file)
-% Row-normalised confusion matrices of the test images, before and after.
+function plot_confusion(y_test, predictions, titles, class_names, file)
+% Row-normalised confusion matrices of the test images, one per classifier, the true classes
+% named on the left, the predicted ones by their short names below.
 classes = numel(class_names);
-predictions = {predicted_euclidean, predicted_learned};
-titles = {'Euclidean', 'Learned metric'};
-figure_handle = start_figure([1100 520]);
-for v = 1:2
+short = {'Top', 'Trous', 'Pull', 'Dress', 'Coat', 'Sand', 'Shirt', 'Snkr', 'Bag', 'Boot'};
+count = numel(predictions);
+size_pixels = [120 + 400 * count, 520];
+figure_handle = start_figure(size_pixels);
+for v = 1:count
   counts = accumarray([y_test(:) + 1, predictions{v}(:) + 1], 1, [classes classes]);
   shares = 100 * counts ./ sum(counts, 2);
-  axes('Position', [0.13 + (v - 1) * 0.45, 0.2, 0.36, 0.7]);
+  axes('Position', [(110 + (v - 1) * 400) / size_pixels(1), 0.14, 340 / size_pixels(1), 0.74]);
   imagesc(shares, [0 100]);
   colormap(flipud(gray(256)) .^ 0.6);
   axis square;
@@ -251,39 +251,49 @@ for v = 1:2
       end
     end
   end
-  set(gca, 'XTick', 1:classes, 'YTick', 1:classes, 'XTickLabel', class_names, ...
-      'YTickLabel', class_names, 'FontSize', 8, 'XTickLabelRotation', 45);
-  xlabel('predicted');
+  set(gca, 'XTick', 1:classes, 'YTick', 1:classes, 'XTickLabel', short, 'FontSize', 8);
   if v == 1
+    set(gca, 'YTickLabel', class_names);
     ylabel('true class');
+  else
+    set(gca, 'YTickLabel', short);
   end
-  title(sprintf('%s: %.2f%% (%% of each true class)', titles{v}, ...
-                100 * mean(predictions{v} == y_test)));
+  xlabel('predicted');
+  title(sprintf('%s: %.2f%%', titles{v}, 100 * mean(predictions{v} == y_test)));
 end
-save_figure(figure_handle, file, [1100 520]);
+axes('Position', [0 0 1 1], 'Visible', 'off', 'XLim', [0 1], 'YLim', [0 1]);
+text(0.5, 0.03, '% of each true class', 'HorizontalAlignment', 'center', 'FontSize', 9);
+save_figure(figure_handle, file, size_pixels);
 end
 
-function plot_neighbours(map, X_train, P_train, y_train, X_test, P_test, y_test, mended, ...
-                         class_names, file)
-% The first few test images that the learned metric classifies right and the Euclidean wrong
-% (mended), each with its three nearest training images under either metric (a red frame:
-% another class).
-shown = find(mended, 6);
+function plot_neighbours(map, X_train, P_train, y_train, X_test, P_test, y_test, ...
+                         predicted_euclidean, predicted_learned, class_names, file)
+% The first test images that the learned metric classifies right and the Euclidean wrong
+% (mended), then the first it classifies wrong and the Euclidean right (broken), each with its
+% three nearest training images under either metric (a red frame: another class).
+mended = find(predicted_euclidean ~= y_test & predicted_learned == y_test, 4);
+broken = find(predicted_euclidean == y_test & predicted_learned ~= y_test, 2);
+shown = [mended, broken];
+kinds = [repmat({'mended'}, 1, numel(mended)), repmat({'broken'}, 1, numel(broken))];
 rows_euclidean = nearest_rows(eye(size(P_train, 1)), P_train, y_train, P_test(:, shown), 3);
 rows_learned = nearest_rows(map, P_train, y_train, P_test(:, shown), 3);
-figure_handle = start_figure([900 120 * numel(shown) + 60]);
+size_pixels = [980, 120 * numel(shown) + 60];
+figure_handle = start_figure(size_pixels);
 columns = 8;
+left = 80 / size_pixels(1);
+width = (1 - left) / columns;
 for s = 1:numel(shown)
   t = shown(s);
   images = [{X_test(:, t)}, num2cell(X_train(:, rows_euclidean(:, s)), 1), {[]}, ...
             num2cell(X_train(:, rows_learned(:, s)), 1)];
   labels = [y_test(t), y_train(rows_euclidean(:, s)), NaN, y_train(rows_learned(:, s))];
+  bottom = 1 - s / (numel(shown) + 0.5);
   for c = 1:columns
     if isempty(images{c})
       continue
     end
-    axes('Position', [(c - 1) / columns + 0.01, 1 - s / (numel(shown) + 0.5), ...
-                      1 / columns - 0.02, 1 / (numel(shown) + 0.5) - 0.04]);
+    axes('Position', [left + (c - 1) * width + 0.01, bottom, width - 0.02, ...
+                      1 / (numel(shown) + 0.5) - 0.04]);
     imagesc(double(reshape(images{c}, 28, 28)'), [0 255]);
     colormap(flipud(gray(256)));
     axis image off;
@@ -298,14 +308,24 @@ for s = 1:numel(shown)
 end
 headings = {'test image', '3 nearest, Euclidean', '3 nearest, learned metric (red: another class)'};
 axes('Position', [0 0 1 1], 'Visible', 'off', 'XLim', [0 1], 'YLim', [0 1]);
+middles = [0.5, 2.5, 6.5];
 for h = 1:3
-  text([0.5, 2.5, 6.5](h) / columns, 1 - 0.2 / (numel(shown) + 0.5), headings{h}, ...
+  text(left + middles(h) * width, 1 - 0.2 / (numel(shown) + 0.5), headings{h}, ...
        'HorizontalAlignment', 'center', 'FontSize', 10);
 end
-save_figure(figure_handle, file, [900 120 * numel(shown) + 60]);
+for s = 1:numel(shown)
+  text(0.01, 1 - (s - 0.45) / (numel(shown) + 0.5), kinds{s}, 'FontSize', 10, ...
+       'FontWeight', 'bold', 'Color', [0.2 0.2 0.2] + 0.5 * strcmp(kinds{s}, 'broken') * [1 -0.2 -0.2]);
+end
+save_figure(figure_handle, file, size_pixels);
 end
 
 function rows = nearest_rows(map, P_train, y_train, P_test, k)
 % The k nearest training images of each test image under the map.
 [~, rows] = knn_predict(map, P_train, y_train, P_test, k);
+end
+
+function pairs = pairs_of(options)
+% The fields of a struct as name-value pairs.
+pairs = reshape([fieldnames(options)'; struct2cell(options)'], 1, []);
 end

@@ -1,9 +1,12 @@
 function opts = learner_options(caller, spec, args)
-%LEARNER_OPTIONS The options of a learner function: defaults, names, checked values.
+%LEARNER_OPTIONS Options of the learner's functions and demos: defaults, names, checks.
 %   OPTS = LEARNER_OPTIONS(CALLER, SPEC, ARGS) reads ARGS, the trailing
-%   arguments of CALLER: nothing, one scalar struct, or name-value pairs (the
-%   names in any case). SPEC is an N x 3 cell, one row per option: its name,
-%   its default and the rule its value must meet:
+%   arguments of the function CALLER (a cell: nothing, one scalar struct,
+%   name-value pairs, or a struct followed by pairs; the names in any case, a
+%   later value overriding an earlier one), as LEARN_METRIC, KNN_ACCURACY and
+%   the demos take them, and
+%   gives the struct OPTS of every option. SPEC is an N x 3 cell, one row per
+%   option: its name, its default and the rule its value must meet:
 %      'count'      a whole number >= 1
 %      'count0'     a whole number >= 0
 %      'positive'   a finite number > 0
@@ -16,26 +19,37 @@ function opts = learner_options(caller, spec, args)
 %      a cell of words: one of them (in any case), returned in lower case
 %   A value that breaks its rule raises CALLER:invalidOption, an unknown name
 %   CALLER:unknownOption, malformed ARGS CALLER:options.
+%
+%   Example (options of a function of your own, called as f(x, 'k', 5)):
+%      function y = f(x, varargin)
+%        opts = learner_options('f', {'k', 3, 'count'; 'verbose', false, 'flag'}, varargin);
+%
+%   See also LEARN_METRIC.
 
-opts = cell2struct(spec(:, 2), spec(:, 1), 1);
-if isempty(args)
-  return
+if ~(ischar(caller) && iscell(spec) && size(spec, 2) == 3 && iscellstr(spec(:, 1)) && ...
+     iscell(args))
+  error('learner_options:usage', ['learner_options: CALLER is a name, SPEC an N x 3 cell of ', ...
+                                  'names, defaults and rules, ARGS a cell of arguments']);
 end
-if numel(args) == 1 && isstruct(args{1})
+opts = cell2struct(spec(:, 2), spec(:, 1), 1);
+names = {};
+values = {};
+if ~isempty(args) && isstruct(args{1})
   if ~isscalar(args{1})
     error([caller ':options'], ...
           '%s: OPTIONS is a %s struct array; pass one struct (or name-value pairs)', caller, ...
           size_text(args{1}));
   end
-  names = fieldnames(args{1});
-  values = struct2cell(args{1});
-elseif mod(numel(args), 2) == 0 && all(cellfun(@(a) ischar(a) && isrow(a), args(1:2:end)))
-  names = args(1:2:end);
-  values = args(2:2:end);
-else
+  names = fieldnames(args{1})';
+  values = struct2cell(args{1})';
+  args(1) = [];
+end
+if mod(numel(args), 2) ~= 0 || ~all(cellfun(@(a) ischar(a) && isrow(a), args(1:2:end)))
   error([caller ':options'], ...
         '%s: options are a struct or name-value pairs (a name, then its value)', caller);
 end
+names = [names, args(1:2:end)];
+values = [values, args(2:2:end)];
 for i = 1:numel(names)
   row = find(strcmpi(spec(:, 1), names{i}), 1);
   if isempty(row)
