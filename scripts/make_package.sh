@@ -21,7 +21,9 @@ folder=$(cd "$folder" && pwd)
 # document other kernels than it builds.
 catalog() { awk -f scripts/catalog.awk "$@"; }
 listed=$(catalog -v want=names kernels.list | sort)
-documented=$(sed -n 's/^%   \([a-z0-9_]*\) *- .*/\1/p' toolbox/help/Contents.m | sort)
+# (The learner's entries, toolbox/learner/*.m, are not kernels.)
+documented=$(sed -n 's/^%   \([a-z0-9_]*\) *- .*/\1/p' toolbox/help/Contents.m |
+  while read -r entry; do [ -e "toolbox/learner/$entry.m" ] || echo "$entry"; done | sort)
 if [ "$listed" != "$documented" ]; then
   echo "make_package: toolbox/help/Contents.m and kernels.list name different kernels:" >&2
   diff <(echo "$documented") <(echo "$listed") >&2 || true
@@ -60,7 +62,7 @@ Date: $date
 Author: The metric_kernels authors
 Maintainer: The metric_kernels maintainers
 Title: Metric-learning kernels
-Description: Fifteen compiled functions (MEX files) that carry the inner loops of metric learning: squared distances of indexed column pairs (in full, or stopped early past a bound), the smoothed hinge loss with its slopes and weights, rank-one gradient sums over pairs and triplets, a stochastic metric update through BLAS, per-column k-smallest selection, overshoot sums and bin totals. Each fixes its order of floating-point operations, so results are the same bits on every call and machine (the update through BLAS follows its BLAS), and rejects wrong inputs with an error before computing anything.
+Description: A metric learner for nearest-neighbour classification (learn_metric, knn_accuracy, knn_predict, class_metrics), on fifteen compiled functions (MEX files) that carry the inner loops of metric learning: squared distances of indexed column pairs (in full, or stopped early past a bound), the smoothed hinge loss with its slopes and weights, rank-one gradient sums over pairs and triplets, a stochastic metric update through BLAS, per-column k-smallest selection, overshoot sums and bin totals. Each fixes its order of floating-point operations, so results are the same bits on every call and machine (the update through BLAS follows its BLAS), and rejects wrong inputs with an error before computing anything.
 License: BSD-3-Clause (see COPYING)
 Depends: octave (>= 7.0.0)
 SystemRequirements: a C++17 compiler (g++), GNU make, mkoctfile with Octave's headers (Debian: liboctave-dev), BLAS with 32-bit integers (Debian: libopenblas-dev or libblas-dev)

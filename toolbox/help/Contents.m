@@ -25,6 +25,13 @@
 %   overshoot_anchorwise    - Summed excess of values over anchors, anchor by anchor.
 %   bin_totals              - Sums of values into bins.
 %
-% Every function takes double arrays whose columns are points, with 1-based indices, and
+% Metric learner (Octave code on the kernels)
+%   learn_metric            - Learn a metric for nearest-neighbor (neighbour) classification.
+%   knn_accuracy            - Accuracy of k-nearest-neighbor (neighbour) classification.
+%   knn_predict             - Labels by the k nearest neighbors (neighbours) under a map.
+%   class_metrics           - One metric per class, from its own and the pooled covariance.
+%   learner_options         - Options of the learner's functions: defaults, names, checks.
+%
+% Every kernel takes double arrays whose columns are points, with 1-based indices, and
 % raises an error with identifier function_name:reason on wrong inputs before computing
 % anything. help <function> gives its inputs, outputs, order of summation and errors.

@@ -1,5 +1,6 @@
 function [maps, classes] = class_metrics(X, labels, shrink, pooled)
-%CLASS_METRICS One Mahalanobis metric per class, from its within-class covariance.
+%CLASS_METRICS One metric per class, from its own and the pooled covariance.
+%
 %   [MAPS, CLASSES] = CLASS_METRICS(X, LABELS, SHRINK, POOLED) gives, for the
 %   d x n data matrix X (one point per column) and its n labels, a d x d x C
 %   stack of maps, MAPS(:, :, c) that of class CLASSES(c) (the classes in

@@ -1,6 +1,7 @@
 function [accuracy, predicted, seconds] = knn_accuracy(map, X_train, labels_train, X_test, ...
                                                        labels_test, k, varargin)
-%KNN_ACCURACY Accuracy of k-nearest-neighbor (neighbour) classification under a map.
+%KNN_ACCURACY Accuracy of k-nearest-neighbor (neighbour) classification.
+%
 %   ACCURACY = KNN_ACCURACY(MAP, X_TRAIN, LABELS_TRAIN, X_TEST, LABELS_TEST, K)
 %   gives each column of X_TEST the class most common among its K nearest
 %   columns of X_TRAIN (points are columns; K = 3 when left out or []), with

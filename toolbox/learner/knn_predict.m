@@ -1,5 +1,6 @@
 function [predicted, neighbours, seconds] = knn_predict(map, X_train, labels_train, X_test, k, varargin)
-%KNN_PREDICT Labels of new points by their k nearest neighbors (neighbours) under a map.
+%KNN_PREDICT Labels by the k nearest neighbors (neighbours) under a map.
+%
 %   PREDICTED = KNN_PREDICT(MAP, X_TRAIN, LABELS_TRAIN, X_TEST, K) gives each
 %   column of X_TEST the label most common among its K nearest columns of
 %   X_TRAIN (K = 3 when left out or []), with distances ||MAP * (x - y)||^2:

@@ -1,5 +1,6 @@
 function [M, info] = learn_metric(X, labels, varargin)
-%LEARN_METRIC Learn a Mahalanobis metric for nearest-neighbor (neighbour) classification.
+%LEARN_METRIC Learn a metric for nearest-neighbor (neighbour) classification.
+%
 %   [M, INFO] = LEARN_METRIC(X, LABELS) learns, from the d x n data matrix X
 %   (one point per column) and its n labels (numbers, logicals, a char array
 %   with a label per row, or a cellstr), a positive semidefinite d x d matrix

@@ -1,5 +1,6 @@
 function opts = learner_options(caller, spec, args)
-%LEARNER_OPTIONS Options of the learner's functions and demos: defaults, names, checks.
+%LEARNER_OPTIONS Options of the learner's functions: defaults, names, checks.
+%
 %   OPTS = LEARNER_OPTIONS(CALLER, SPEC, ARGS) reads ARGS, the trailing
 %   arguments of the function CALLER (a cell: nothing, one scalar struct,
 %   name-value pairs, or a struct followed by pairs; the names in any case, a
