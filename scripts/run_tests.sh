@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then
-#   1. builds every deliverable for Octave and for the in-process test host (warnings as errors)
-#      and runs the three test layers (C++ cores and their code paths, gateways through the test
-#      host, Octave) with the export, machine-code and format checks;
+#   1. builds every deliverable for Octave and for the in-process test host, and the benchmark
+#      programs (warnings as errors), and runs the three test layers (C++ cores and their code
+#      paths, gateways through the test host, Octave) with the export, machine-code and format
+#      checks;
 #   2. builds everything again under AddressSanitizer, UndefinedBehaviorSanitizer and
 #      LeakSanitizer and runs the C++ tests, and the Octave tests in octave-cli with the
 #      sanitizer runtime preloaded;
@@ -11,7 +12,9 @@
 #      results with the Linux build of step 1, bit for bit;
 #   4. runs the gateway fuzzer and the differential fuzzer for a short fixed time per kernel;
 #   5. makes the Octave package, installs it into a prefix inside build-package/ and runs the
-#      Octave tests against the installed package.
+#      Octave tests against the installed package;
+#   6. runs every command that the README and docs/ show (tests/documented_commands.sh), the
+#      demos on a small subset of their data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +27,7 @@ stage() {
 }
 
 stage "Release build, all test layers"
-cmake -S . -B build -DKERNELS_WERROR=ON
+cmake -S . -B build -DKERNELS_WERROR=ON -DKERNELS_BENCHMARKS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
@@ -48,5 +51,8 @@ scripts/test_fuzz.sh build-fuzz
 
 stage "Octave package"
 scripts/test_package.sh build-package
+
+stage "Every command of the README and docs/, the long ones on a small subset"
+tests/documented_commands.sh build
 
 stage "All tests passed"
