@@ -37,7 +37,7 @@ declare -A how=(
   ["scripts/fashion_demo.sh \"'n', 10000\""]="stage: the run of scripts/fashion_demo.sh on 2,000 images above"
   ["scripts/fashion_demo.sh \"'workers', 4\""]="run: scripts/fashion_demo.sh \"'n', 2000, 'workers', 2\" | class metrics"
   ["pkg install build/package/metric_kernels-0.1.0.tar.gz"]="stage: Octave package (scripts/test_package.sh installs, loads, asks for help and uninstalls)"
-  ["addpath toolbox"]="stage: the release build's test of build_kernels (octave.build_kernels)"
+  ["addpath toolbox"]="stage: the release build's test of build_kernels (toolbox.build_kernels)"
 )
 
 # The documented commands: file, kind (sh or matlab), and the command or block, one per line
