@@ -6,8 +6,11 @@
 % size and the worker processes change nothing but the order of summation (the workers not
 % even that); the stopping rule; the start from the within-class metric.
 
-%!shared X, y, learn, Xl, yl, Xh, yh
+%!shared X, y, learn, Xl, yl, Xh, yh, fixed
 %! [X, y] = load_dataset ('wine_data');
+%! % The start the data would choose, and the validation's stop, fixed: these tests follow the
+%! % passes from a standardised Euclidean start.
+%! fixed = struct ('standardise', true, 'within', 0, 'validation', 0);
 %! learn = stratified_split (y, 2 / 3, 4);
 %! Xl = X(:, learn);  yl = y(learn);
 %! Xh = X(:, ! learn);  yh = y(! learn);
@@ -60,7 +63,7 @@
 %!test
 %! % The reported loss of a pass is the objective over all triplets at the metric the pass
 %! % starts from; the loss goes down and the learned metric beats both Euclidean metrics.
-%! [M, info] = learn_metric (Xl, yl, struct ('passes', 12));
+%! [M, info] = learn_metric (Xl, yl, fixed, 'passes', 12);
 %! h = info.history;
 %! assert (numel (h), 12);
 %! for p = [3 7 12]
@@ -77,7 +80,7 @@
 
 %!test
 %! % Target neighbours: the k nearest of the same class in standardised coordinates.
-%! [~, info] = learn_metric (Xl, yl, struct ('passes', 1));
+%! [~, info] = learn_metric (Xl, yl, fixed, 'passes', 1);
 %! Z = (Xl - mean (Xl, 2)) ./ std (Xl, 0, 2);
 %! D = sum (Z .^ 2, 1)' + sum (Z .^ 2, 1) - 2 * (Z' * Z);
 %! D(yl' != yl | logical (eye (columns (Z)))) = Inf;
@@ -88,7 +91,7 @@
 %! % Started from the within-class metric: the target neighbours are the nearest under it, the
 %! % first pass's loss is the objective at it (scaled to a mean squared target distance of 1),
 %! % the start's map is reported, and the passes lower the loss from there.
-%! [~, info] = learn_metric (Xl, yl, struct ('within', 0.5, 'passes', 8, 'tolerance', 0));
+%! [~, info] = learn_metric (Xl, yl, fixed, 'within', 0.5, 'passes', 8, 'tolerance', 0);
 %! Z = (Xl - mean (Xl, 2)) ./ std (Xl, 0, 2);
 %! S = zeros (rows (Z));
 %! for c = unique (yl)
@@ -112,7 +115,7 @@
 %!test
 %! % The stochastic passes lower the plain hinge they descend, which is the loss they report,
 %! % and beat the Euclidean metric.
-%! [M, info] = learn_metric (Xl, yl, struct ('method', 'stochastic', 'passes', 10));
+%! [M, info] = learn_metric (Xl, yl, fixed, 'method', 'stochastic', 'passes', 10);
 %! h = info.history;
 %! for p = [2 10]
 %!   assert (h(p).loss, plain_hinge (h(p - 1).map, Xl, yl, info.targets), 1e-9 * h(p).loss);
@@ -145,8 +148,8 @@
 %! % Passes that keep the candidates of an earlier search (the bound on the metric's movement
 %! % allows it) see every triplet within reach: their loss is the objective over all triplets.
 %! % (Blocks smaller than the 4,664 differently labelled pairs: else the search keeps them all.)
-%! [~, info] = learn_metric (Xl, yl, struct ('passes', 15, 'search_reach', 4, 'tolerance', 0, ...
-%!                                           'block_pairs', 4000));
+%! [~, info] = learn_metric (Xl, yl, fixed, 'passes', 15, 'search_reach', 4, 'tolerance', 0, ...
+%!                                           'block_pairs', 4000);
 %! h = info.history;
 %! skipped = find (! [h.searched]);
 %! assert (numel (skipped) >= 3);
@@ -158,8 +161,8 @@
 %!test
 %! % With search_every = 3 the searches come at least 3 passes apart; with triplets_every = 3
 %! % the triplets chosen at a search (and every 3 passes after it) serve the passes between.
-%! [~, info] = learn_metric (Xl, yl, struct ('passes', 12, 'tolerance', 0, 'search_every', 3, ...
-%!                                           'triplets_every', 3, 'block_pairs', 4000));
+%! [~, info] = learn_metric (Xl, yl, fixed, 'passes', 12, 'tolerance', 0, 'search_every', 3, ...
+%!                                           'triplets_every', 3, 'block_pairs', 4000);
 %! h = info.history;
 %! searched = find ([h.searched]);
 %! assert (searched(1), 1);
@@ -175,7 +178,8 @@
 %! % neighbours and the same candidates; only the order of the candidates, and so the last
 %! % bits of the sums, may differ. Where all differently labelled pairs fit in one block (the
 %! % default here), the one search keeps them all, and the passes see the same triplets.
-%! options = struct ('passes', 6, 'tolerance', 0, 'block_pairs', 4000);
+%! options = struct ('standardise', true, 'within', 0, 'validation', 0, 'passes', 6, ...
+%!                   'tolerance', 0, 'block_pairs', 4000);
 %! [M, info] = learn_metric (Xl, yl, options);
 %! options.block_pairs = 7;
 %! [M_small, info_small] = learn_metric (Xl, yl, options);
@@ -194,7 +198,7 @@
 %! % The stopping rule: the first pass after which the loss has changed by less than the
 %! % tolerance, relative, three passes in a row; without a tolerance, the pass limit.
 %! tolerance = 0.02;
-%! [~, info] = learn_metric (Xl, yl, struct ('passes', 40, 'tolerance', tolerance));
+%! [~, info] = learn_metric (Xl, yl, fixed, 'passes', 40, 'tolerance', tolerance);
 %! loss = [info.history.loss];
 %! calm = abs (diff (loss)) < tolerance * loss(1:end - 1);
 %! assert (info.stopped, 'tolerance');
@@ -202,7 +206,7 @@
 %! assert (info.passes < 40);
 %! assert (all (calm(end - 2:end)));
 %! assert (! any (calm(1:end - 3) & calm(2:end - 2) & calm(3:end - 1)));
-%! [~, info] = learn_metric (Xl, yl, struct ('passes', 7, 'tolerance', 0));
+%! [~, info] = learn_metric (Xl, yl, fixed, 'passes', 7, 'tolerance', 0);
 %! assert (info.stopped, 'passes');
 %! assert (info.passes, 7);
 %! assert (fieldnames (info.history)', {'loss', 'active', 'triplets', 'searched', 'seconds', 'map', ...
@@ -214,7 +218,7 @@
 %!test
 %! % One line per pass, its times labelled: elapsed, and the most the passes left would take
 %! % (after a line on the data and one on the start).
-%! text = evalc ("learn_metric (Xl, yl, struct ('passes', 3, 'tolerance', 0, 'verbose', true));");
+%! text = evalc ("learn_metric (Xl, yl, fixed, 'passes', 3, 'tolerance', 0, 'verbose', true);");
 %! lines = strsplit (strtrim (text), "\n");
 %! lines = lines(strncmp (lines, 'pass', 4));
 %! assert (numel (lines), 3);
@@ -228,9 +232,9 @@
 %! % bettering it; with 2 and 3 the metric of pass 4.)
 %! chosen = unique (round (linspace (1, columns (Xl), 60)));
 %! for patience = 1:3
-%!   [M, info] = learn_metric (Xl, yl, struct ('passes', 40, 'tolerance', 0, 'standardise', false, ...
+%!   [M, info] = learn_metric (Xl, yl, fixed, 'passes', 40, 'tolerance', 0, 'standardise', false, ...
 %!                                            'validation', 60, 'validation_every', 2, ...
-%!                                            'validation_patience', patience));
+%!                                            'validation_patience', patience);
 %!   v = [info.history.validation];
 %!   measured = 2:2:info.passes;
 %!   assert (all (isnan (v(setdiff (1:info.passes, measured)))));
@@ -267,7 +271,7 @@
 %! % third measurement after it stops the learning.
 %! Xs = [randn(3, 20), randn(3, 20) + 50, randn(3, 20) - 50];
 %! ys = repelem (1:3, 20);
-%! [M, info] = learn_metric (Xs, ys, struct ('passes', 20, 'validation', 60));
+%! [M, info] = learn_metric (Xs, ys, fixed, 'passes', 20, 'validation', 60);
 %! assert ({info.stopped, info.passes, info.best_pass, info.validation}, {'validation', 3, 0, 1});
 %! assert (M, info.map' * info.map);
 %! assert (isdiag (info.map));
@@ -303,6 +307,32 @@
 %! [~, q] = knn_accuracy (maps, Xl, yl, Xh, yh, 3, struct ('block_pairs', 300, 'workers', 2));
 %! assert (q, p);
 
-%!error <unknown option> learn_metric (Xl, yl, struct ('pases', 3))
+%!test
+%! % Left open, the start is chosen by the leave-one-out accuracy of the validation's points
+%! % (all of them here) under each candidate start, the first of the best; the validation then
+%! % keeps the best pass, which the accuracy it reports is the measurement of.
+%! [M, info] = learn_metric (Xl, yl);
+%! Z = @(s) (Xl - mean (Xl, 2)) ./ (std (Xl, 0, 2) .^ s);
+%! all_points = 1:columns (Xl);
+%! expected = zeros (4, 1);
+%! starts = [0 0; 1 0; 0 1; 1 1];
+%! for c = 1:4
+%!   map = eye (rows (Xl));
+%!   if (starts(c, 2))
+%!     map = class_metrics (Z(starts(c, 1)), yl, 1, 1)(:, :, 1);
+%!   endif
+%!   expected(c) = knn_accuracy (map, Z(starts(c, 1)), yl, [], [], 3, 'leave_out', all_points);
+%! endfor
+%! assert (info.chosen.candidates, [starts, expected]);
+%! [~, best] = max (expected);
+%! assert ([info.chosen.standardise, info.chosen.within], starts(best, :));
+%! assert (info.validation, knn_accuracy (info.map, Xl, yl, [], [], 3, 'leave_out', all_points));
+%! assert (info.validation >= info.start_validation);
+%! assert (M, info.map' * info.map);
+%! % Set, a choice is not made.
+%! [~, info] = learn_metric (Xl, yl, 'standardise', false, 'within', 0, 'passes', 1);
+%! assert (size (info.chosen.candidates, 1), 1);
+
+%!error <unknown option> learn_metric (Xl, yl, fixed, 'pases', 3)
 %!error <unknown option> knn_accuracy (eye (13), Xl, yl, Xh, yh, 3, struct ('blocks', 3))
 %!error <at least two points> learn_metric (Xl, [7, yl(2:end)])

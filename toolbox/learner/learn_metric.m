@@ -51,7 +51,7 @@ function [M, info] = learn_metric(X, labels, varargin)
 %   See also KNN_ACCURACY, KNN_PREDICT, CLASS_METRICS.
 
 opts = learner_options('learn_metric', metric_options(), varargin);
-[X, class_of] = learner_input(X, labels, opts);
+[X, class_of, opts] = learner_input(X, labels, opts);
 % The stochastic passes draw their visit orders from the seed; the caller's draws go on after.
 saved_random = rng();
 restore_random = onCleanup(@() rng(saved_random));
@@ -85,17 +85,17 @@ end
 function spec = metric_options()
 % The options, their defaults and rules (LEARNER_OPTIONS).
 spec = {'k', 3, 'count'; 'passes', 50, 'count0'; 'tolerance', 1e-3, 'nonnegative';
-        'mu', 0.5, 'weight'; 'standardise', true, 'flag'; 'target_distance', 1, 'positive';
-        'within', 0, 'nonnegative'; 'widen', 1.5, 'positive'; 'search_reach', 1, 'positive';
+        'mu', 0.5, 'weight'; 'standardise', [], '?flag'; 'target_distance', 1, 'positive';
+        'within', [], '?nonnegative'; 'widen', 1.5, 'positive'; 'search_reach', 1, 'positive';
         'search_every', 1, 'count'; 'triplets_every', 1, 'count';
         'method', 'batch', {'batch', 'stochastic'}; 'step', 0.1, 'positive';
         'max_step', 0.3, 'positive'; 'lambda', 1e4, 'positive'; 'step_offset', 30, 'count0';
-        'seed', 1, 'count0'; 'validation', 0, 'count0'; 'validation_every', 1, 'count';
+        'seed', 1, 'count0'; 'validation', [], '?count0'; 'validation_every', 1, 'count';
         'validation_patience', 3, 'count'; 'block_pairs', 2^20, 'count'; 'workers', 1, 'count';
         'cluster', [], 'any'; 'verbose', false, 'flag'};
 end
 
-function [X, class_of] = learner_input(X, labels, opts)
+function [X, class_of, opts] = learner_input(X, labels, opts)
 % The data and classes checked, and the options that depend on each other or on the data.
 if opts.widen < 1 || opts.search_reach < 1
   error('learn_metric:invalidOption', ['learn_metric: options widen and search_reach must be ', ...
@@ -123,6 +123,9 @@ if smallest < opts.k + 1
                                        'needs at least k + 1 (at least two points for k = 1)'], ...
         c, smallest, opts.k);
 end
+if isempty(opts.validation)
+  opts.validation = min(numel(class_of), 2000);
+end
 end
 
 function s = start(X, class_of, opts)
@@ -133,25 +136,12 @@ started = tic;
 if opts.verbose
   fprintf('learn_metric: %d points, %d features, %d classes\n', n, d, max(class_of));
 end
-% Z = (X - center) ./ spread (a constant feature keeps its scale).
-center = mean(X, 2);
-spread = ones(d, 1);
-if opts.standardise
-  spread = std(X, 0, 2);
-  spread(spread == 0) = 1;
-end
-Z = (X - center) ./ spread;
-L = eye(d);
-if opts.within > 0
-  L = covariance_maps(Z, class_of, opts.within, 1);
-end
-if ~(max(max(abs(L * Z))) <= sqrt(realmax / (4 * d)))
-  error('learn_metric:scale', ['learn_metric: the features reach %g, where their squared ', ...
-                               'distances overflow; scale X down'], max(abs(X(:))));
-end
+validated = unique(round(linspace(1, n, min(opts.validation, n))));
 pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, 'block_pairs', opts.block_pairs, ...
               'caller', 'learn_metric');
-[targets, clock] = target_neighbours(L * Z, class_of, opts.k, pool);
+[Z, spread, L, chosen, clock] = choose_start(X, class_of, validated, opts, pool);
+[targets, target_clock] = target_neighbours(L * Z, class_of, opts.k, pool);
+clock = kernel_clock(clock, target_clock);
 % Target pairs (i, j), anchor first: pair (i - 1) * k + r is point i and its r-th neighbour.
 anchors = ones(opts.k, 1) * (1:n);
 Pt = [anchors(:)'; targets(:)'];
@@ -175,7 +165,7 @@ s = struct('Z', Z, 'class_of', class_of, 'spread', spread * scale, 'k', opts.k, 
            'search', struct('pairs', zeros(2, 0), 'metric', [], 'reach', []), ...
            'searched', false, 'searches', 0, 'last_search', 0, 'triplets', [], 'dc', [], ...
            'loss', NaN, 'active', 0, 'pool', pool, 'clock', clock, 'started', started, ...
-           'validated', unique(round(linspace(1, n, min(opts.validation, n)))), ...
+           'validated', validated, 'chosen', chosen, ...
            'best', struct('pass', 0, 'L', L, 'accuracy', NaN), 'unbettered', 0, 'calm', 0, ...
            'stopped', '');
 s.history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
@@ -192,6 +182,85 @@ s = moved(s, dt', opts);
 if opts.verbose
   fprintf('           start: %d target pairs, %d search blocks, %.2f s\n', size(Pt, 2), ...
           numel(plan.anchors), toc(started));
+end
+end
+
+function [Z, spread, L, chosen, clock] = choose_start(X, class_of, validated, opts, pool)
+% The coordinates Z = (X - center) ./ spread and the map L to start from: the features raw or
+% standardised (a constant feature keeps its scale), the Euclidean metric on them or the
+% inverse of their within-class covariance, as the options say or, where they leave it open,
+% as the data choose: the candidate under which the leave-one-out k-NN accuracy of the
+% validation's points (of 2,000 points where the validation measures none) is highest, the
+% first of equals in the order raw, standardised, within-class on raw, on standardised.
+d = size(X, 1);
+standardise = opts.standardise;
+if isempty(standardise)
+  standardise = [false, true];
+end
+within = opts.within;
+if isempty(within)
+  within = [0, 1];
+end
+[standardise, within] = ndgrid(standardise, within);
+candidates = [standardise(:), within(:)];
+if isempty(validated)
+  validated = unique(round(linspace(1, numel(class_of), min(numel(class_of), 2000))));
+end
+accuracy = NaN(size(candidates, 1), 1);
+clock = kernel_clock();
+for c = 1:size(candidates, 1)
+  try
+    [Z, spread, L] = start_of(X, class_of, candidates(c, 1), candidates(c, 2));
+  catch failure
+    % A within-class covariance of zero gives no within-class start.
+    if ~strcmp(failure.identifier, 'class_metrics:singular')
+      rethrow(failure);
+    elseif size(candidates, 1) == 1
+      error('learn_metric:degenerate', ['learn_metric: every point coincides with the mean ', ...
+                                        'of its class; no within-class metric to start from']);
+    end
+    accuracy(c) = -Inf;
+    continue
+  end
+  if ~(max(max(abs(L * Z))) <= sqrt(realmax / (4 * d)))
+    error('learn_metric:scale', ['learn_metric: the features reach %g, where their squared ', ...
+                                 'distances overflow; scale X down'], max(abs(X(:))));
+  end
+  if size(candidates, 1) > 1
+    [winner, choice_clock] = nearest_classes(L, Z, class_of, max(class_of), [], opts.k, ...
+                                             validated, pool);
+    accuracy(c) = mean(winner == class_of(validated));
+    clock = kernel_clock(clock, choice_clock);
+  end
+end
+[~, best] = max(accuracy);
+chosen = struct('standardise', logical(candidates(best, 1)), 'within', candidates(best, 2), ...
+                'candidates', [candidates, accuracy]);
+if best ~= size(candidates, 1)
+  [Z, spread, L] = start_of(X, class_of, candidates(best, 1), candidates(best, 2));
+end
+if opts.verbose && size(candidates, 1) > 1
+  features = {'raw', 'standardised'};
+  metrics = {'Euclidean', 'within-class'};
+  fprintf(['           start chosen: %s features, %s metric (leave-one-out accuracy of %d ', ...
+           'points, each candidate: %s)\n'], features{chosen.standardise + 1}, ...
+          metrics{(chosen.within > 0) + 1}, numel(validated), sprintf('%.2f%% ', 100 * accuracy));
+end
+end
+
+function [Z, spread, L] = start_of(X, class_of, standardise, within)
+% The coordinates and the map of one start.
+d = size(X, 1);
+center = mean(X, 2);
+spread = ones(d, 1);
+if standardise
+  spread = std(X, 0, 2);
+  spread(spread == 0) = 1;
+end
+Z = (X - center) ./ spread;
+L = eye(d);
+if within > 0
+  L = covariance_maps(Z, class_of, within, 1);
 end
 end
 
@@ -299,7 +368,7 @@ info = struct('map', map, 'history', {s.history}, 'passes', numel(s.history), ..
               'stopped', s.stopped, 'best_pass', s.best.pass, 'validation', s.best.accuracy, ...
               'start_map', s.start_map, 'start_validation', s.start_validation, ...
               'searches', s.searches, 'candidates', size(s.search.pairs, 2), ...
-              'targets', s.targets, 'kernel_seconds', s.clock);
+              'targets', s.targets, 'chosen', s.chosen, 'kernel_seconds', s.clock);
 end
 
 function [accuracy, clock] = validation_accuracy(s, L)
@@ -325,11 +394,8 @@ clock = kernel_clock();
 for c = 1:max(class_of)
   members = find(class_of == c);
   count = numel(members);
-  b = max(1, min(count, floor(pool.block_pairs / count)));
-  first = 1:b:count;
-  last = min(first + b - 1, count);
+  [first, last, P] = query_blocks(count, count, pool.block_pairs);
   Yc = [Y(:, members), Y(:, members)];
-  P = {pair_pattern(count, b, 'second'), pair_pattern(count, last(end) - first(end) + 1, 'second')};
   [blocks, block_clock] = run_blocks(@(j) nearest_block(Yc, count, count + (first(j):last(j)), ...
                                                         k, first(j):last(j), ...
                                                         P{1 + (j == numel(first))}), ...

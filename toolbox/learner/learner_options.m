@@ -18,6 +18,8 @@ function opts = learner_options(caller, spec, args)
 %      'struct'     a scalar struct
 %      'any'        anything (checked by CALLER)
 %      a cell of words: one of them (in any case), returned in lower case
+%   A rule with a leading '?' ('?flag') also takes [], for a value the function
+%   chooses itself.
 %   A value that breaks its rule raises CALLER:invalidOption, an unknown name
 %   CALLER:unknownOption, malformed ARGS CALLER:options.
 %
@@ -65,6 +67,13 @@ end
 function value = checked(caller, name, value, rule)
 % The value if it meets its rule, as the learner uses it; otherwise an error that says what
 % the option takes.
+if ischar(rule) && strncmp(rule, '?', 1)
+  if isempty(value) && (isnumeric(value) || islogical(value))
+    value = [];
+    return
+  end
+  rule = rule(2:end);
+end
 real_number = @(v) isnumeric(v) && isreal(v) && ~issparse(v);
 whole = @(v) real_number(v) && all(isfinite(v(:))) && all(v(:) == round(v(:)));
 if iscell(rule)

@@ -56,11 +56,7 @@ for g = 1:groups
   % ranges (a copy much faster than a gather of the same columns).
   m = numel(references);
   Y = [Y(:, references), Y(:, queries)];
-  b = max(1, min(n_test, floor(opts.block_pairs / m)));
-  first = 1:b:n_test;
-  last = min(first + b - 1, n_test);
-  % The pair matrices of the two shapes of block: b queries, and the last block's.
-  P = {pair_pattern(m, b, 'second'), pair_pattern(m, last(end) - first(end) + 1, 'second')};
+  [first, last, P] = query_blocks(m, n_test, opts.block_pairs);
   [found, block_clock] = run_blocks(@(j) nearest_block(Y, m, m + (first(j):last(j)), k, ...
                                                        own(first(j):last(j)), ...
                                                        P{1 + (j == numel(first))}), ...

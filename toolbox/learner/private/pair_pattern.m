@@ -5,9 +5,8 @@ function P = pair_pattern(m, b, side)
 %   (q - 1) * M + r of P pairs point q with candidate r, the point first
 %   (SIDE 'first') or second (SIDE 'second').
 
-block = repelem(m + (1:b), m);
-candidate = (1:m)';
-candidate = reshape(candidate(:, ones(1, b)), 1, []);
+block = reshape(repmat(m + (1:b), m, 1), 1, []);
+candidate = repmat(1:m, 1, b);
 if strcmp(side, 'first')
   P = [block; candidate];
 else
