@@ -139,7 +139,7 @@ end
 validated = unique(round(linspace(1, n, min(opts.validation, n))));
 pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, 'block_pairs', opts.block_pairs, ...
               'caller', 'learn_metric');
-[Z, spread, L, chosen, clock] = choose_start(X, class_of, validated, opts, pool);
+[Z, spread, L, chosen, clock, validation_blocks] = choose_start(X, class_of, validated, opts, pool);
 [targets, target_clock] = target_neighbours(L * Z, class_of, opts.k, pool);
 clock = kernel_clock(clock, target_clock);
 % Target pairs (i, j), anchor first: pair (i - 1) * k + r is point i and its r-th neighbour.
@@ -165,14 +165,16 @@ s = struct('Z', Z, 'class_of', class_of, 'spread', spread * scale, 'k', opts.k, 
            'search', struct('pairs', zeros(2, 0), 'metric', [], 'reach', []), ...
            'searched', false, 'searches', 0, 'last_search', 0, 'triplets', [], 'dc', [], ...
            'loss', NaN, 'active', 0, 'pool', pool, 'clock', clock, 'started', started, ...
-           'validated', validated, 'chosen', chosen, ...
+           'validated', validated, 'validation_blocks', {validation_blocks}, 'accuracy', NaN, ...
+           'chosen', chosen, ...
            'best', struct('pass', 0, 'L', L, 'accuracy', NaN), 'unbettered', 0, 'calm', 0, ...
            'stopped', '');
 s.history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
                    'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0), ...
                    'validation', cell(1, 0));
 if ~isempty(s.validated)
-  [s.best.accuracy, s.clock] = validation_accuracy(s, L);
+  s = validate(s, L);
+  s.best.accuracy = s.accuracy;
 end
 s.start_map = L ./ s.spread';
 s.start_validation = s.best.accuracy;
@@ -185,13 +187,14 @@ if opts.verbose
 end
 end
 
-function [Z, spread, L, chosen, clock] = choose_start(X, class_of, validated, opts, pool)
+function [Z, spread, L, chosen, clock, blocks] = choose_start(X, class_of, validated, opts, pool)
 % The coordinates Z = (X - center) ./ spread and the map L to start from: the features raw or
 % standardised (a constant feature keeps its scale), the Euclidean metric on them or the
 % inverse of their within-class covariance, as the options say or, where they leave it open,
 % as the data choose: the candidate under which the leave-one-out k-NN accuracy of the
 % validation's points (of 2,000 points where the validation measures none) is highest, the
-% first of equals in the order raw, standardised, within-class on raw, on standardised.
+% first of equals in the order raw, standardised, within-class on raw, on standardised. BLOCKS
+% are those of the validation's measurements (NEAREST_CLASSES), made once for all of them.
 d = size(X, 1);
 standardise = opts.standardise;
 if isempty(standardise)
@@ -203,10 +206,13 @@ if isempty(within)
 end
 [standardise, within] = ndgrid(standardise, within);
 candidates = [standardise(:), within(:)];
-if isempty(validated)
-  validated = unique(round(linspace(1, numel(class_of), min(numel(class_of), 2000))));
+blocks = {};
+measured = validated;
+if isempty(measured)
+  measured = unique(round(linspace(1, numel(class_of), min(numel(class_of), 2000))));
 end
 accuracy = NaN(size(candidates, 1), 1);
+choice_blocks = {};
 clock = kernel_clock();
 for c = 1:size(candidates, 1)
   try
@@ -227,11 +233,15 @@ for c = 1:size(candidates, 1)
                                  'distances overflow; scale X down'], max(abs(X(:))));
   end
   if size(candidates, 1) > 1
-    [winner, choice_clock] = nearest_classes(L, Z, class_of, max(class_of), [], opts.k, ...
-                                             validated, pool);
-    accuracy(c) = mean(winner == class_of(validated));
+    [winner, choice_clock, ~, choice_blocks] = nearest_classes(L, Z, class_of, max(class_of), ...
+                                                               [], opts.k, measured, pool, ...
+                                                               choice_blocks);
+    accuracy(c) = mean(winner == class_of(measured));
     clock = kernel_clock(clock, choice_clock);
   end
+end
+if ~isempty(validated)
+  blocks = choice_blocks;
 end
 [~, best] = max(accuracy);
 chosen = struct('standardise', logical(candidates(best, 1)), 'within', candidates(best, 2), ...
@@ -244,7 +254,7 @@ if opts.verbose && size(candidates, 1) > 1
   metrics = {'Euclidean', 'within-class'};
   fprintf(['           start chosen: %s features, %s metric (leave-one-out accuracy of %d ', ...
            'points, each candidate: %s)\n'], features{chosen.standardise + 1}, ...
-          metrics{(chosen.within > 0) + 1}, numel(validated), sprintf('%.2f%% ', 100 * accuracy));
+          metrics{(chosen.within > 0) + 1}, numel(measured), sprintf('%.2f%% ', 100 * accuracy));
 end
 end
 
@@ -324,7 +334,8 @@ if opts.verbose
           elapsed / pass * (opts.passes - pass));
 end
 if ~isempty(s.validated) && mod(pass, opts.validation_every) == 0
-  [accuracy, s.clock] = validation_accuracy(s, s.L);
+  s = validate(s, s.L);
+  accuracy = s.accuracy;
   s.history(pass).validation = accuracy;
   if accuracy > s.best.accuracy
     s.best = struct('pass', pass, 'L', s.L, 'accuracy', accuracy);
@@ -371,12 +382,14 @@ info = struct('map', map, 'history', {s.history}, 'passes', numel(s.history), ..
               'targets', s.targets, 'chosen', s.chosen, 'kernel_seconds', s.clock);
 end
 
-function [accuracy, clock] = validation_accuracy(s, L)
-% The leave-one-out k-NN accuracy of the validation's points under the map L.
-[winner, clock] = nearest_classes(L, s.Z, s.class_of, max(s.class_of), [], s.k, s.validated, ...
-                                  s.pool);
-accuracy = mean(winner == s.class_of(s.validated));
-clock = kernel_clock(s.clock, clock);
+function s = validate(s, L)
+% The leave-one-out k-NN accuracy of the validation's points under the map L, its blocks made
+% once for every measurement.
+[winner, clock, ~, s.validation_blocks] = nearest_classes(L, s.Z, s.class_of, max(s.class_of), ...
+                                                          [], s.k, s.validated, s.pool, ...
+                                                          s.validation_blocks);
+s.accuracy = mean(winner == s.class_of(s.validated));
+s.clock = kernel_clock(s.clock, clock);
 end
 
 function s = moved(s, dt, opts)

@@ -1,5 +1,5 @@
-function [winner, clock, rows] = nearest_classes(maps, X_train, class_of, C, X_test, k, leave_out, ...
-                                           opts)
+function [winner, clock, rows, blocks] = nearest_classes(maps, X_train, class_of, C, X_test, k, ...
+                                                         leave_out, opts, blocks)
 %NEAREST_CLASSES The k-nearest-neighbour vote of each query, under one map or one per class.
 %   [WINNER, CLOCK] = NEAREST_CLASSES(MAPS, X_TRAIN, CLASS_OF, C, X_TEST, K,
 %   LEAVE_OUT, OPTS) gives each query the position in 1..C of the class most
@@ -11,6 +11,8 @@ function [winner, clock, rows] = nearest_classes(maps, X_train, class_of, C, X_t
 %   the pairs of a block, OPTS.workers spreads the blocks (RUN_BLOCKS);
 %   CLOCK holds the kernels' times, ROWS the K x m nearest training points
 %   of each query, nearest first. The inputs are checked by the caller.
+%   BLOCKS holds each group's blocks and their pair matrices (QUERY_BLOCKS),
+%   for a call with the same training points, groups and queries to reuse.
 
 n_train = size(X_train, 2);
 groups = size(maps, 3);
@@ -29,6 +31,9 @@ n_test = numel(queries);
 clock = kernel_clock();
 winner = zeros(1, n_test);
 rows = zeros(k, n_test);
+if nargin < 9
+  blocks = {};
+end
 if n_test == 0
   return
 end
@@ -56,7 +61,11 @@ for g = 1:groups
   % ranges (a copy much faster than a gather of the same columns).
   m = numel(references);
   Y = [Y(:, references), Y(:, queries)];
-  [first, last, P] = query_blocks(m, n_test, opts.block_pairs);
+  if numel(blocks) < g
+    [first, last, P] = query_blocks(m, n_test, opts.block_pairs);
+    blocks{g} = {first, last, P};
+  end
+  [first, last, P] = blocks{g}{:};
   [found, block_clock] = run_blocks(@(j) nearest_block(Y, m, m + (first(j):last(j)), k, ...
                                                        own(first(j):last(j)), ...
                                                        P{1 + (j == numel(first))}), ...
