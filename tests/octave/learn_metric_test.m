@@ -311,7 +311,7 @@
 %! % Left open, the start is chosen by the leave-one-out accuracy of the validation's points
 %! % (all of them here) under each candidate start, the first of the best; the validation then
 %! % keeps the best pass, which the accuracy it reports is the measurement of.
-%! [M, info] = learn_metric (Xl, yl);
+%! [M, info] = learn_metric (Xl, yl, 'per_class', false);
 %! Z = @(s) (Xl - mean (Xl, 2)) ./ (std (Xl, 0, 2) .^ s);
 %! all_points = 1:columns (Xl);
 %! expected = zeros (4, 1);
@@ -330,8 +330,27 @@
 %! assert (info.validation >= info.start_validation);
 %! assert (M, info.map' * info.map);
 %! % Set, a choice is not made.
-%! [~, info] = learn_metric (Xl, yl, 'standardise', false, 'within', 0, 'passes', 1);
+%! [~, info] = learn_metric (Xl, yl, 'standardise', false, 'within', 0, 'passes', 1, ...
+%!                           'per_class', false);
 %! assert (size (info.chosen.candidates, 1), 1);
+%! assert (isempty (info.chosen.class_candidates));
+%! % One metric per class, taken where its held-out measurement beats the best single start's:
+%! % then no passes, a stack of maps over the raw features, and M a stack of their metrics.
+%! [M, info] = learn_metric (Xl, yl);
+%! Zs = Z(info.chosen.standardise);
+%! [maps, ~, choice] = class_metrics (Zs, yl, 'shrink', [0.01 0.1 1], 'pooled', [0.3 0.7], ...
+%!                                    'validation', columns (Xl));
+%! assert (info.chosen.class_candidates, choice.candidates);
+%! assert (info.chosen.per_class, max (choice.candidates(:, 3)) > max (info.chosen.candidates(:, 3)));
+%! if (info.chosen.per_class)
+%!   assert ({info.passes, info.stopped, size(M, 3)}, {0, 'class_metrics', 3});
+%!   spread = ones (rows (Xl), 1);
+%!   if (info.chosen.standardise)
+%!     spread = std (Xl, 0, 2);
+%!   endif
+%!   assert (info.map, maps ./ spread', 1e-12);
+%!   assert (M(:, :, 2), info.map(:, :, 2)' * info.map(:, :, 2));
+%! endif
 
 %!error <unknown option> learn_metric (Xl, yl, fixed, 'pases', 3)
 %!error <unknown option> knn_accuracy (eye (13), Xl, yl, Xh, yh, 3, struct ('blocks', 3))

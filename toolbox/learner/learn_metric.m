@@ -57,7 +57,7 @@ saved_random = rng();
 restore_random = onCleanup(@() rng(saved_random));
 rng(opts.seed);
 s = start(X, class_of, opts);
-for pass = 1:opts.passes
+for pass = 1:s.passes
   s.searched = must_search(s, pass, opts);
   if s.searched
     % The candidates and triplets of the last search go before the new ones are gathered.
@@ -86,7 +86,7 @@ function spec = metric_options()
 % The options, their defaults and rules (LEARNER_OPTIONS).
 spec = {'k', 3, 'count'; 'passes', 50, 'count0'; 'tolerance', 1e-3, 'nonnegative';
         'mu', 0.5, 'weight'; 'standardise', [], '?flag'; 'target_distance', 1, 'positive';
-        'within', [], '?nonnegative'; 'widen', 1.5, 'positive'; 'search_reach', 1, 'positive';
+        'within', [], '?nonnegative'; 'per_class', [], '?flag'; 'widen', 1.5, 'positive'; 'search_reach', 1, 'positive';
         'search_every', 1, 'count'; 'triplets_every', 1, 'count';
         'method', 'batch', {'batch', 'stochastic'}; 'step', 0.1, 'positive';
         'max_step', 0.3, 'positive'; 'lambda', 1e4, 'positive'; 'step_offset', 30, 'count0';
@@ -140,6 +140,18 @@ validated = unique(round(linspace(1, n, min(opts.validation, n))));
 pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, 'block_pairs', opts.block_pairs, ...
               'caller', 'learn_metric');
 [Z, spread, L, chosen, clock, validation_blocks] = choose_start(X, class_of, validated, opts, pool);
+history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
+                 'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0), ...
+                 'validation', cell(1, 0));
+if chosen.per_class
+  % One metric per class, in closed form: no passes.
+  accuracy = max(chosen.class_candidates(:, 3));
+  s = struct('spread', spread, 'history', history, 'passes', 0, 'stopped', 'class_metrics', ...
+             'best', struct('pass', 0, 'L', L, 'accuracy', accuracy), 'start_map', L ./ spread', ...
+             'start_validation', accuracy, 'searches', 0, 'search', struct('pairs', zeros(2, 0)), ...
+             'targets', zeros(opts.k, 0), 'chosen', chosen, 'clock', clock, 'validated', validated);
+  return
+end
 [targets, target_clock] = target_neighbours(L * Z, class_of, opts.k, pool);
 clock = kernel_clock(clock, target_clock);
 % Target pairs (i, j), anchor first: pair (i - 1) * k + r is point i and its r-th neighbour.
@@ -168,10 +180,8 @@ s = struct('Z', Z, 'class_of', class_of, 'spread', spread * scale, 'k', opts.k, 
            'validated', validated, 'validation_blocks', {validation_blocks}, 'accuracy', NaN, ...
            'chosen', chosen, ...
            'best', struct('pass', 0, 'L', L, 'accuracy', NaN), 'unbettered', 0, 'calm', 0, ...
-           'stopped', '');
-s.history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
-                   'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0), ...
-                   'validation', cell(1, 0));
+           'stopped', '', 'passes', opts.passes);
+s.history = history;
 if ~isempty(s.validated)
   s = validate(s, L);
   s.best.accuracy = s.accuracy;
@@ -245,16 +255,44 @@ if ~isempty(validated)
 end
 [~, best] = max(accuracy);
 chosen = struct('standardise', logical(candidates(best, 1)), 'within', candidates(best, 2), ...
-                'candidates', [candidates, accuracy]);
+                'candidates', [candidates, accuracy], 'per_class', false, ...
+                'class_candidates', zeros(0, 3));
 if best ~= size(candidates, 1)
   [Z, spread, L] = start_of(X, class_of, candidates(best, 1), candidates(best, 2));
+end
+if ~isequal(opts.per_class, false)
+  % One metric per class (CLASS_METRICS), measured with its maps estimated without the points
+  % measured: taken where it classifies them better than the best single start does them
+  % in-sample, or where the options ask for it.
+  try
+    [maps, ~, choice] = class_metrics(Z, class_of, 'shrink', [0.01 0.1 1], ...
+                                      'pooled', [0.3 0.7], 'validation', numel(measured), ...
+                                      'k', opts.k, 'block_pairs', pool.block_pairs, ...
+                                      'workers', pool.workers, 'cluster', pool.cluster);
+  catch failure
+    if ~strcmp(failure.identifier, 'class_metrics:singular') || isequal(opts.per_class, true)
+      rethrow(failure);
+    end
+    choice = struct('candidates', zeros(0, 3));
+  end
+  chosen.class_candidates = choice.candidates;
+  if isequal(opts.per_class, true) || max([-Inf; choice.candidates(:, 3)]) > max(accuracy)
+    chosen.per_class = true;
+    L = maps;
+  end
 end
 if opts.verbose && size(candidates, 1) > 1
   features = {'raw', 'standardised'};
   metrics = {'Euclidean', 'within-class'};
+  taken = {'not taken', 'taken: no passes'};
   fprintf(['           start chosen: %s features, %s metric (leave-one-out accuracy of %d ', ...
            'points, each candidate: %s)\n'], features{chosen.standardise + 1}, ...
           metrics{(chosen.within > 0) + 1}, numel(measured), sprintf('%.2f%% ', 100 * accuracy));
+  if ~isempty(chosen.class_candidates)
+    fprintf('           one metric per class: best %.2f%%, %s\n', ...
+            100 * max(chosen.class_candidates(:, 3)), ...
+            taken{chosen.per_class + 1});
+  end
 end
 end
 
@@ -374,7 +412,10 @@ if isempty(s.stopped)
   s.stopped = 'passes';
 end
 map = s.best.L ./ s.spread';
-M = map' * map;
+M = zeros(size(map, 2), size(map, 2), size(map, 3));
+for c = 1:size(map, 3)
+  M(:, :, c) = map(:, :, c)' * map(:, :, c);
+end
 info = struct('map', map, 'history', {s.history}, 'passes', numel(s.history), ...
               'stopped', s.stopped, 'best_pass', s.best.pass, 'validation', s.best.accuracy, ...
               'start_map', s.start_map, 'start_validation', s.start_validation, ...
