@@ -337,8 +337,7 @@ progress = '';
 if opts.verbose
   progress = 'impostor search';
 end
-[blocks, clock] = run_blocks(@(j) within_block(Y, reach, plan.anchors{j}, plan.others{j}, ...
-                                               plan.patterns{plan.shape(j)}), ...
+[blocks, clock] = run_blocks(@(j) within_block(Y, reach, plan.anchors{j}, plan.others{j}), ...
                              numel(plan.anchors), s.pool, progress);
 s.clock = kernel_clock(s.clock, clock);
 % All pairs found from the anchors' side, then all from the other side, each in block order.
@@ -464,20 +463,18 @@ end
 function [plan, complete] = search_plan(class_of, block_pairs)
 % The blocks of the impostor search, the same at every search: each pair of differently
 % labelled points is met once, in the block of the anchors of the earlier class and a group
-% of at most m points of later classes (WITHIN_BLOCK); most blocks have the same shape, and
-% the pair matrix of each shape is made once. COMPLETE: these pairs are so few (at most 2^14,
-% and one block) that the passes may take them all, with no search (on more, the passes'
-% distances over them all cost more than the searches).
+% of at most m points of later classes (WITHIN_BLOCK). COMPLETE: these pairs are so few (at
+% most 2^14, and one block) that the passes may take them all, with no search (on more, the
+% passes' distances over them all cost more than the searches).
 classes = max(class_of);
 later = arrayfun(@(c) nnz(class_of > c), 1:classes);
 complete = sum(accumarray(class_of(:), 1)' .* later) <= min(2^14, block_pairs);
 m = max(1, min(max(later), round(sqrt(block_pairs))));
 b = max(1, floor(block_pairs / m));
-plan = struct('anchors', {{}}, 'others', {{}}, 'shape', [], 'patterns', {{}});
+plan = struct('anchors', {{}}, 'others', {{}});
 if complete
   return
 end
-shapes = zeros(2, 0);
 for c = 1:classes - 1
   members = find(class_of == c);
   others = find(class_of > c);
@@ -485,14 +482,6 @@ for c = 1:classes - 1
     for first_other = 1:m:numel(others)
       plan.anchors{end + 1} = members(first:min(first + b - 1, end));
       plan.others{end + 1} = others(first_other:min(first_other + m - 1, end));
-      shape = [numel(plan.others{end}); numel(plan.anchors{end})];
-      known = find(all(shapes == shape, 1), 1);
-      if isempty(known)
-        shapes(:, end + 1) = shape;
-        plan.patterns{end + 1} = pair_pattern(shape(1), shape(2), 'first');
-        known = size(shapes, 2);
-      end
-      plan.shape(end + 1) = known;
     end
   end
 end

@@ -8,9 +8,9 @@ function [first, last, P] = query_blocks(m, count, block_pairs)
 b = max(1, min(count, floor(block_pairs / m)));
 first = 1:b:count;
 last = min(first + b - 1, count);
-P = {pair_pattern(m, b, 'second')};
+P = {pair_pattern(m, b)};
 P{2} = P{1};
 if ~isempty(last) && last(end) - first(end) + 1 ~= b
-  P{2} = pair_pattern(m, last(end) - first(end) + 1, 'second');
+  P{2} = pair_pattern(m, last(end) - first(end) + 1);
 end
 end

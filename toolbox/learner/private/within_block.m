@@ -1,33 +1,165 @@
-function out = within_block(Y, reach, anchors, others, P)
+function [out, tested] = within_block(Y, reach, anchors, others)
 %WITHIN_BLOCK One block of the impostor search: the pairs within reach.
-%   OUT = WITHIN_BLOCK(Y, REACH, ANCHORS, OTHERS, P) compares each point
-%   i = ANCHORS(b) with each point l = OTHERS(r) (of other classes), the
-%   squared distance d of columns i and l of Y summed by PAIR_SQNORMS_CAPPED
-%   only as far as it must: past REACH(i) and REACH(l), it is out of reach of
-%   both. OUT = {{FORWARD, BACKWARD}, CLOCK}: the 2 x P pairs (i, l) with
-%   d < REACH(i), by i, then by l, and the pairs (l, i) with d < REACH(l), by
-%   i, then by l. P is the pair matrix of the block, PAIR_PATTERN(numel(OTHERS),
-%   numel(ANCHORS), 'first').
+%   OUT = WITHIN_BLOCK(Y, REACH, ANCHORS, OTHERS) compares each point
+%   i = ANCHORS(b) with each point l = OTHERS(r) (columns of the d x n
+%   mapped points Y) and returns the 1 x 2 cell {PAIRS, CLOCK}. PAIRS is a
+%   cell of two 2 x P matrices, anchor first: the pairs (i, l) with
+%   d < REACH(i), by i, then by l, and the pairs (l, i) with d < REACH(l),
+%   by i, then by l, where d is the squared distance of the pair summed by
+%   PAIR_SQNORMS_CAPPED with the threshold max(REACH(l), REACH(i)) - 1 (past
+%   it the pair is out of reach of both). CLOCK has one field per kernel,
+%   pair_sqnorms_capped, a struct of the seconds spent in it and its number
+%   of calls (0 or 1).
+%
+%   [OUT, TESTED] = WITHIN_BLOCK(...) also gives the number of pairs that
+%   the kernel summed (those left by the filter below).
+%
+%   The kernel runs on a few percent of the pairs only: those that a
+%   blocked product in single precision cannot rule out. The product bounds
+%   each pair's squared distance from below with a margin that covers all
+%   of its rounding (see below), so every pair the kernel would find within
+%   reach survives it; the kernel then decides on the survivors with the
+%   same threshold and the same comparisons, in the same order, as it would
+%   on the whole block. The pairs are those of the kernel on every pair of
+%   the block, bit for bit.
+%
+%   No state is kept between calls: the function runs in worker processes
+%   as well.
 
 anchors = anchors(:);
 others = others(:);
 m = numel(others);
 b = numel(anchors);
+reach = reshape(reach, 1, []);
 reach_others = reach(others)';
-reach_anchors = reach(anchors);
-% Each pair's sum stops past the farther of its two points' reaches (the kernel's bound is the
-% threshold plus 1), beyond which the pair is out of reach of both.
-either = max(reach_others, reach_anchors);
-[clock, D] = kernel_clock(kernel_clock(), 'pair_sqnorms_capped', ...
-                          [Y(:, others), Y(:, anchors)], P, either - 1);
-% The pairs within either reach (few), in the order of D; their anchors and others from their
-% positions (much faster than find's rows and columns).
-near = find(reshape(D, m, b) < either);
-a = ceil(near / m);
-l = near - (a - 1) * m;
-d_near = D(near);
-forward = d_near < reshape(reach_anchors(a), [], 1);
-backward = d_near < reshape(reach_others(l), [], 1);
-out = {{[anchors(a(forward))'; others(l(forward))'], ...
-        [others(l(backward))'; anchors(a(backward))']}, clock};
+reach_anchors = reach(anchors)';
+seconds = 0;
+calls = 0;
+tested = 0;
+forward = zeros(2, 0);
+backward = zeros(2, 0);
+if m > 0 && b > 0
+  Yo = Y(:, others);
+  Ya = Y(:, anchors);
+  near = survivors(Yo, Ya, reach_others, reach_anchors);
+  tested = numel(near);
+  if tested > 0
+    % Survivor near = (a - 1) * m + l is anchor a and other l; the anchors come after the
+    % others in the data matrix of the kernel.
+    a = ceil(near / m);
+    l = near - (a - 1) * m;
+    either = max(reach_others(l), reach_anchors(a));
+    started = tic;
+    D = pair_sqnorms_capped([Yo, Ya], [m + a, l]', either - 1);
+    seconds = toc(started);
+    calls = 1;
+    within = D < either;
+    a = a(within);
+    l = l(within);
+    D = D(within);
+    ahead = D < reach_anchors(a);
+    behind = D < reach_others(l);
+    % (Two columns put side by side and turned are much faster than two rows stacked.)
+    forward = [anchors(a(ahead)), others(l(ahead))]';
+    backward = [others(l(behind)), anchors(a(behind))]';
+  end
+end
+out = {{forward, backward}, struct('pair_sqnorms_capped', struct('seconds', seconds, 'calls', calls))};
+end
+
+function near = survivors(Yo, Ya, ro, ra)
+% The positions (a - 1) * m + l, ascending, of the pairs (anchor a, other l) of the block
+% whose squared distance from the kernel can be below max(ro(l), ra(a)).
+%
+% The kernel's bound is the threshold plus 1: (E - 1) + 1 for a pair's reach E = max(ro, ra).
+% For E >= 0.5 that is E, or the float just below it, so the kernel finds the pair only if
+% its full sum D is below E. For E < 0.5 the rounded bound can lie well below E, and a
+% partial sum between the two is returned as the pair's distance: those pairs (both reaches
+% below 0.5 or NaN) are all kept.
+%
+% The full sum is the squared distance s of the pair up to its rounding: with d rows,
+% D >= (1 - g) * s - d * 2^-1075, g = g_(d+2) (g_k = k * u / (1 - k * u), u = 2^-53; each
+% square goes through at most d + 1 roundings, a difference, a square and at most d - 1
+% additions of terms >= 0, in any order, fused or not; and the underflow of the squares).
+% A pair is found only if s < E (1 + 2 g) + d * 2^-1075 (1 + 2 g).
+%
+% The filter works on the points scaled by a power of two sigma (exact but for underflow)
+% so that their squared norms are at most 1, rounded to single precision (x = single(sigma
+% * y)), with the thresholds scaled by sigma^2, and bounds each pair's threshold by a sum
+% alpha(a) + beta(l) >= max(ra(a), ro(l)): beta = max(ro, theta), alpha = max(0, ra -
+% theta), theta the median of the block's reaches (nearly exact for reaches near it), both
+% capped at 6 (a pair of points of squared norms at most 1.01 is at most 4.05 apart, so a
+% threshold of 6 keeps it whatever its distance). One product of the matrices
+% [2 x_l; beta(l) - |x_l|^2] and [x_a; 1] gives 2 x_l' x_a - |x_l|^2 + beta(l) =
+% |x_a|^2 + beta(l) - s~ (s~ the squared distance of the rounded points), and a pair
+% survives where it exceeds |x_a|^2 - alpha(a) - slack. In scaled units the slack covers:
+%   - the rounding of the points to single: |s~ - sigma^2 s| <= 4.02 e + e^2 with
+%     e = 2.02 us + 2 eta sqrt(d), us = 2^-24, eta = 2^-126 (underflow, also flushed);
+%   - the product, of length d + 1 in single: gs (|x_l|^2 + |x_a|^2 + |w|) + (d + 1) eta
+%     <= 10 gs + (d + 1) eta (gs = g_(d+1) in single, any order of summation, fused or not;
+%     |w| <= 7.02 is the augmented entry),
+%     and the rounding of w to single, at most 7.02 us + eta;
+%   - the norms, summed in double from the single points (exact squares): 2 g;
+%   - the kernel's rounding above, 12 g + d sigma^2 2^-1075 (thresholds below 6);
+%   - the scaling and subtractions of the thresholds in double (below 1e-13), and the
+%     rounding of the comparison row to single (7.1 us + eta).
+% The slack is twice their sum. Blocks whose points are not all finite, all below 2^-1000,
+% or too long for the bound (d us >= 0.01), skip the filter: every pair goes to the kernel.
+m = numel(ro);
+b = numel(ra);
+d = size(Yo, 1);
+us = pow2(-24);
+if (d + 1) * us >= 0.01
+  near = (1:m * b)';
+  return
+end
+% sigma = 2^e puts the largest squared norm in [1/4, 1]. Where the squares overflow or
+% underflow, the points are first brought to a largest magnitude in [1/2, 1) (points below
+% 2^-1000 have no such factor).
+norms = [dot(Yo, Yo, 1), dot(Ya, Ya, 1)];
+if isfinite(sum(norms)) && max(norms) >= pow2(-900)
+  [~, e2] = log2(max(norms));
+  e = -ceil(e2 / 2);
+else
+  top = max([0; abs(Yo(:)); abs(Ya(:))]);
+  [~, e1] = log2(top);
+  norms = [dot(Yo * pow2(-e1), Yo * pow2(-e1), 1), dot(Ya * pow2(-e1), Ya * pow2(-e1), 1)];
+  if ~isfinite(sum(norms)) || e1 < -1000
+    near = (1:m * b)';
+    return
+  end
+  [~, e2] = log2(max(norms));
+  e = -e1 - ceil(e2 / 2);
+end
+Xo = single(Yo * pow2(e));
+Xa = single(Ya * pow2(e));
+no = dot(double(Xo), double(Xo), 1);
+na = dot(double(Xa), double(Xa), 1);
+if ~(max([no, na]) <= 1.01)
+  near = (1:m * b)';
+  return
+end
+sigma = pow2(e);
+ro_x = (ro * sigma) * sigma;
+ra_x = (ra * sigma) * sigma;
+cap = 6;
+theta = median(max([ro_x; ra_x], 0));
+beta = min(cap, max(ro_x, theta));
+alpha = min(cap, max(0, ra_x - theta));
+eta = pow2(-126);
+gs = (d + 1) * us / (1 - (d + 1) * us);
+gd = (d + 2) * pow2(-53) / (1 - (d + 2) * pow2(-53));
+slack = 2 * (10 * gs + 24 * us + 12 * (d + 2) * eta + 14 * gd + d * pow2(2 * e - 1074) + 1e-12);
+bar = single(na' - alpha - slack)';
+% The others in rows, the anchors in columns: find gives the pairs by anchor, then by other.
+A = [2 * Xo; single(beta' - no)];
+K = A' * [Xa; ones(1, b, 'single')];
+keep = K > bar;
+K = [];
+quirk_o = ~(ro >= 0.5);
+quirk_a = ~(ra >= 0.5);
+if any(quirk_o) && any(quirk_a)
+  keep(quirk_o, quirk_a) = true;
+end
+near = reshape(find(keep), [], 1);
 end
