@@ -30,7 +30,11 @@ splits = 10;
 k = 3;
 methods = {'Euclidean, raw features', 'Euclidean, standardised features', ...
            'learned metric (batch passes)', 'learned metric (stochastic passes)'};
-stochastic = struct('method', 'stochastic', 'passes', 20);
+% The passes of one metric, from the start the data choose (the single metrics alone: one
+% metric per class would take no passes), without the validation's stop: eight batch passes or
+% twenty stochastic ones on every split.
+single = struct('per_class', false, 'validation', 0);
+stochastic = {'method', 'stochastic', 'passes', 20};
 accuracy = zeros(numel(methods), splits);
 seconds = zeros(2, splits);
 fprintf('Wine: %d wines, %d features, %d classes; %d stratified splits, 2/3 to learn, 1/3 held out.\n', ...
@@ -48,11 +52,11 @@ for s = 1:splits
     fprintf('\nLearning on split 1 (%d wines), one line per pass:\n', numel(y_learn));
   end
   started = tic;
-  [~, info] = learn_metric(X_learn, y_learn, struct('passes', 8, 'verbose', s == 1));
+  [~, info] = learn_metric(X_learn, y_learn, single, 'passes', 8, 'verbose', s == 1);
   seconds(1, s) = toc(started);
   accuracy(3, s) = knn_accuracy(info.map, X_learn, y_learn, X_held, y_held, k);
   started = tic;
-  [~, info_stochastic] = learn_metric(X_learn, y_learn, stochastic);
+  [~, info_stochastic] = learn_metric(X_learn, y_learn, single, stochastic{:});
   seconds(2, s) = toc(started);
   accuracy(4, s) = knn_accuracy(info_stochastic.map, X_learn, y_learn, X_held, y_held, k);
   if s == 1

@@ -29,6 +29,7 @@ declare -A how=(
   ["for b in assembly distance hinge selection; do"]="run: for b in assembly distance hinge selection; do $build/benchmarks/\${b}_benchmark --benchmark_min_time=0.001 --benchmark_out=$build/docs-bench/\$b.json --benchmark_out_format=json; done | Benchmark"
   ["benchmarks/paths_table.py assembly.json distance.json hinge.json selection.json"]="run: cd $build/docs-bench && $project/benchmarks/paths_table.py assembly.json distance.json hinge.json selection.json | reference"
   ["OPENBLAS_NUM_THREADS=1 taskset -c 3 build-bench/benchmarks/gateway_benchmark \\"]="run: OPENBLAS_NUM_THREADS=1 $build/benchmarks/gateway_benchmark --benchmark_min_time=0.001 | Benchmark"
+  ["OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 taskset -c 14 octave-cli --no-init-file --no-history \\"]="run: OPENBLAS_NUM_THREADS=1 octave-cli --no-init-file --no-history --quiet --eval \"addpath(fullfile(pwd, '$build', 'octave'), fullfile(pwd, 'examples'), fullfile(pwd, 'benchmarks', 'octave')); search_benchmark(2000)\" | Same candidates, same order: yes"
   ["cmake -S . -B build && cmake --build build"]="stage: the release build"
   ["cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \\"]="stage: Fuzzing (scripts/test_fuzz.sh, the same configuration)"
   ["mkdir -p ~/fuzz/k_lowest && cp fuzz/corpus/gateway/k_lowest/* ~/fuzz/k_lowest/"]="run: mkdir -p $build/docs-fuzz/k_lowest && cp fuzz/corpus/gateway/k_lowest/* $build/docs-fuzz/k_lowest/ && echo copied | copied"

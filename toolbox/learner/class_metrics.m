@@ -23,8 +23,9 @@ function [maps, classes, info] = class_metrics(X, labels, varargin)
 %                         all, in three folds, where that is n / 3 or more)
 %      k           3      their classifier's neighbours
 %      block_pairs, workers, cluster      as for KNN_ACCURACY
-%   INFO holds shrink and pooled as chosen and the accuracy of each pair
-%   (candidates: one row of shrink, pooled and accuracy each).
+%   INFO holds shrink and pooled as chosen, the accuracy of each pair
+%   (candidates: one row of shrink, pooled and accuracy each) and the time
+%   spent in each kernel (kernel_seconds).
 %
 %   Example:
 %      maps = class_metrics(X, labels);
@@ -68,8 +69,9 @@ end
 [shrink, pooled] = ndgrid(double(opts.shrink(:)), double(opts.pooled(:)));
 candidates = [shrink(:), pooled(:)];
 accuracy = NaN(size(candidates, 1), 1);
+clock = kernel_clock();
 if size(candidates, 1) > 1
-  accuracy = choice(X, class_of, C, candidates, opts);
+  [accuracy, clock] = choice(X, class_of, C, candidates, opts);
 end
 if all(accuracy == -Inf)
   error('class_metrics:singular', ['class_metrics: every candidate leaves a class''s ', ...
@@ -79,10 +81,10 @@ end
 maps = covariance_maps(X, class_of, candidates(best, 1), candidates(best, 2));
 maps = repmat(maps, 1, 1, C / size(maps, 3));
 info = struct('shrink', candidates(best, 1), 'pooled', candidates(best, 2), ...
-              'candidates', [candidates, accuracy]);
+              'candidates', [candidates, accuracy], 'kernel_seconds', clock);
 end
 
-function accuracy = choice(X, class_of, C, candidates, opts)
+function [accuracy, clock] = choice(X, class_of, C, candidates, opts)
 % The leave-one-out k-NN accuracy of training points under the maps of each candidate,
 % estimated from the other points (measured in-sample, a class's own covariance would favour
 % its own points): of VALIDATION evenly spaced points, or, where that is a third of the points
@@ -101,6 +103,7 @@ end
 pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, 'block_pairs', ...
               opts.block_pairs, 'caller', 'class_metrics');
 right = zeros(size(candidates, 1), 1);
+clock = kernel_clock();
 for f = 1:numel(folds)
   measured = folds{f};
   fit = true(1, n);
@@ -120,8 +123,9 @@ for f = 1:numel(folds)
       continue
     end
     maps = repmat(maps, 1, 1, C / size(maps, 3));
-    [winner, ~, ~, blocks] = nearest_classes(maps, X, class_of, C, [], opts.k, measured, ...
-                                             pool, blocks);
+    [winner, fold_clock, ~, blocks] = nearest_classes(maps, X, class_of, C, [], opts.k, ...
+                                                      measured, pool, blocks);
+    clock = kernel_clock(clock, fold_clock);
     right(i) = right(i) + sum(winner == class_of(measured));
   end
 end

@@ -276,6 +276,9 @@ if ~isequal(opts.per_class, false)
     choice = struct('candidates', zeros(0, 3));
   end
   chosen.class_candidates = choice.candidates;
+  if isfield(choice, 'kernel_seconds')
+    clock = kernel_clock(clock, choice.kernel_seconds);
+  end
   if isequal(opts.per_class, true) || max([-Inf; choice.candidates(:, 3)]) > max(accuracy)
     chosen.per_class = true;
     L = maps;
