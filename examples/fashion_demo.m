@@ -2,25 +2,29 @@ function results = fashion_demo(output_folder, varargin)
 %FASHION_DEMO A metric learned on Fashion-MNIST: the learner at scale.
 %   FASHION_DEMO(FOLDER) reads Fashion-MNIST (60,000 training and 10,000
 %   test images of clothes, 28 x 28 grey levels, 10 classes; see
-%   LOAD_FASHION_MNIST), projects every image on the 50 leading principal
-%   directions of the training images, learns a metric with LEARN_METRIC
-%   from all 60,000 training images, one line per pass, and prints the
-%   3-nearest-neighbour accuracy on the 10,000 test images with the
-%   Euclidean metric, with the learned metric and with one metric per class
-%   (CLASS_METRICS), the time of each stage and where the learning time
-%   went per kernel. It saves three pictures in FOLDER
-%   (default: the current folder):
-%      fashion_progress.png    test accuracy from the start and per pass (on
-%                              a fixed 1,000 of the test images) against
-%                              the Euclidean and the class metrics', the
-%                              validation's and the pass kept, and the loss
+%   LOAD_FASHION_MNIST) and projects every image on the leading principal
+%   directions of the training images. It learns one metric with
+%   LEARN_METRIC on 50 components, one line per pass, from the start the
+%   training images choose; then it lets the training images choose the
+%   classifier: LEARN_METRIC with its defaults (one metric or one per class)
+%   on 50, 100 or 150 components, whichever gives the highest validation
+%   accuracy. It prints the 3-nearest-neighbour accuracy on the 10,000 test
+%   images with the Euclidean metric on 50 components, with the learned
+%   metric (its start and its passes) and with the classifier chosen, the
+%   time of each stage and where the learning time went per kernel. The test
+%   images are only measured: every choice is made on the training images.
+%   It saves three pictures in FOLDER (default: the current folder):
+%      fashion_progress.png    test accuracy of the learned metric from its
+%                              start and per pass (on 1,000 of the test
+%                              images), against the Euclidean and the chosen
+%                              classifier's, with the validation's
+%                              measurements and the pass kept, and the loss
 %      fashion_confusion.png   the confusion matrices of the test images,
-%                              Euclidean, learned and class metrics
-%      fashion_neighbours.png  test images the learned metric mended and
+%                              Euclidean, learned metric, chosen classifier
+%      fashion_neighbours.png  test images the chosen classifier mended and
 %                              some it broke, with their three nearest
-%                              training images, Euclidean and learned
-%   This takes minutes, not seconds (about 8 on one core, started by
-%   scripts/fashion_demo.sh; see LEARN_METRIC for its allocator setting).
+%                              training images, Euclidean and under it
+%   On all 60,000 images this takes minutes (docs/fashion.md).
 %
 %   FASHION_DEMO(FOLDER, NAME, VALUE, ...) or (FOLDER, OPTIONS) sets options:
 %      n          60000   learn from a random n of the training images (the
@@ -28,15 +32,14 @@ function results = fashion_demo(output_folder, varargin)
 %      seed       1       seed of that draw and of the picture's test images
 %      data       ''      folder of the IDX files ('': Debian's package
 %                         dataset-fashion-mnist, /usr/share/datasets/fashion-mnist)
-%      dimensions 50      principal directions kept
+%      dimensions [50 100 150]  the principal components the classifier is
+%                         chosen from (the learned metric takes the first)
 %      workers    1       worker processes for the searches and the test
 %                         (Octave's parallel package); the results are the same
 %      cluster    []      servers for them (pconnect; see docs/cluster.md)
-%      learner    struct  options of LEARN_METRIC replacing the demo's
-%      class_metrics [0.03 0.5]  SHRINK and POOLED of CLASS_METRICS ([]:
-%                         none)
-%   RESULTS holds the accuracies (Euclidean, learned, class metrics), the
-%   stage times and the learner's info.
+%      learner    struct  more options of LEARN_METRIC, for every learning
+%   RESULTS holds the accuracies (Euclidean, start, learned, chosen), the
+%   components chosen, the stage times and the learners' info.
 %
 %   Needs the kernels and the learner on the path (build/octave, or the
 %   installed package).
@@ -49,9 +52,8 @@ if nargin < 1 || isempty(output_folder)
 end
 opts = learner_options('fashion_demo', ...
                        {'n', 60000, 'count'; 'seed', 1, 'count0'; 'data', '', 'any';
-                        'dimensions', 50, 'count'; 'workers', 1, 'count'; 'cluster', [], 'any';
-                        'learner', struct(), 'struct'; 'class_metrics', [0.03 0.5], 'any'}, ...
-                       varargin);
+                        'dimensions', [50 100 150], 'positions'; 'workers', 1, 'count';
+                        'cluster', [], 'any'; 'learner', struct(), 'struct'}, varargin);
 k = 3;
 stages = struct();
 total = tic;
@@ -74,10 +76,11 @@ fprintf('Fashion-MNIST: %d training images (of 60000), %d test images, %d pixels
 
 % The leading principal directions of the training images, from their covariance.
 started = tic;
+dimensions = reshape(opts.dimensions, 1, []);
 center = mean(X_train, 2);
 [V, E] = eig(((X_train - center) * (X_train - center)') / size(X_train, 2));
 [~, order] = sort(diag(E), 'descend');
-directions = V(:, order(1:opts.dimensions))';
+directions = V(:, order(1:max(dimensions)))';
 P_train = directions * (X_train - center);
 P_test = directions * (X_test - center);
 % The images are kept for the pictures alone, as the bytes they were read from: 0.05 GB
@@ -85,119 +88,139 @@ P_test = directions * (X_test - center);
 X_train = uint8(X_train);
 X_test = uint8(X_test);
 stages.pca = toc(started);
-fprintf('PCA: %d principal directions in %.1f s.\n', opts.dimensions, stages.pca);
+fprintf('PCA: %d principal directions in %.1f s.\n', max(dimensions), stages.pca);
 
-fprintf('\nLearning from %d images, one line per pass:\n', size(P_train, 2));
-% The learner's options for this case, chosen by measurement on random 10,000: the start from
-% the within-class metric, a search at most every 3 passes, triplets within 1.2 times the
-% margin and candidates within 1.2 times that, and more weight on the target distances
-% (mu = 0.3); on all 60,000, the triplets chosen at each search and every 6 passes after it
-% (in effect at each search alone: the same losses and accuracies as every 3, a little faster).
-% The metric kept is the best by the leave-one-out accuracy of 5,000 of the training images,
-% measured every 4 passes, 5 measurements in a row below the best ending the learning (on all
-% 60,000 the test accuracy falls after the first passes while the loss goes on falling; on
-% random 10,000 it rises slowly, and a shorter wait kept the start). The pixels (and so the
-% principal components) share one unit: no standardisation.
-learner = struct('within', 1, 'mu', 0.3, 'widen', 1.2, 'search_reach', 1.2, 'search_every', 3, ...
-                 'triplets_every', 6, 'validation', 5000, 'validation_every', 4, ...
-                 'validation_patience', 5, 'standardise', false, 'verbose', true, ...
-                 'workers', opts.workers, 'cluster', {opts.cluster});
+% Every learning takes the demo's speed options: on all 60,000 images a search costs as much
+% as several passes, so one comes at most every third pass, and the triplets are chosen at
+% each search (and every sixth pass after it); docs/fashion.md gives the measurements. The
+% pixels share one unit and the learner chooses between raw and standardised features itself.
+pool = {'workers', opts.workers, 'cluster', opts.cluster};
+speed = {'search_every', 3, 'triplets_every', 6};
 extra = pairs_of(opts.learner);
+d = dimensions(1);
+fprintf('\nOne metric learned from %d images on %d components, one line per pass:\n', ...
+        size(P_train, 2), d);
 started = tic;
-[~, info] = learn_metric(P_train, y_train, learner, extra{:});
+[~, single] = learn_metric(P_train(1:d, :), y_train, 'per_class', false, 'verbose', true, ...
+                           speed{:}, pool{:}, extra{:});
 stages.learning = toc(started);
-fprintf('Stopped after %d passes (%s), %d impostor searches.\n', info.passes, info.stopped, ...
-        info.searches);
-if ~isnan(info.validation)
-  fprintf('The metric kept: that after pass %d (leave-one-out accuracy %.2f%%).\n', ...
-          info.best_pass, 100 * info.validation);
-end
+fprintf('Stopped after %d passes (%s), %d impostor searches; the metric of pass %d kept.\n', ...
+        single.passes, single.stopped, single.searches, single.best_pass);
 
-% One metric per class, from the blend of its own and the pooled within-class covariance:
-% SHRINK and POOLED chosen by the leave-one-out accuracy of 5,000 of the training images on
-% random 10,000 (the best of SHRINK 0.03 to 1 and POOLED 0.3 to 1; on all 60,000 that accuracy
-% prefers POOLED 0.7, whose test accuracy is the same).
+% The classifier the training images choose: the defaults of learn_metric (which choose between
+% one metric and one per class themselves) on each number of components, by the accuracy its
+% validation measures (on points the per-class maps are estimated without).
 started = tic;
-maps = [];
-if ~isempty(opts.class_metrics)
-  maps = class_metrics(P_train, y_train, opts.class_metrics(1), opts.class_metrics(2));
+fprintf('\nThe classifier, chosen by the validation on the training images:\n');
+scores = zeros(size(dimensions));
+starts = cell(size(dimensions));
+for i = 1:numel(dimensions)
+  [~, starts{i}] = learn_metric(P_train(1:dimensions(i), :), y_train, 'passes', 0, pool{:}, ...
+                                extra{:});
+  scores(i) = starts{i}.validation;
+  fprintf('  %3d components: %-28s validation %6.2f%%\n', dimensions(i), ...
+          classifier_name(starts{i}), 100 * scores(i));
 end
-stages.class_metrics = toc(started);
+[~, best] = max(scores);
+chosen = starts{best};
+if ~chosen.chosen.per_class
+  % One metric: its passes too, on the components chosen (those of the learned metric above
+  % where they are the same).
+  if dimensions(best) == d
+    chosen = single;
+  else
+    [~, chosen] = learn_metric(P_train(1:dimensions(best), :), y_train, 'per_class', false, ...
+                               speed{:}, pool{:}, extra{:});
+  end
+end
+stages.choice = toc(started);
+fprintf('Chosen: %s on %d components (%.1f s).\n', classifier_name(chosen), dimensions(best), ...
+        stages.choice);
 
 started = tic;
-knn_options = struct('workers', opts.workers, 'cluster', {opts.cluster});
-d = opts.dimensions;
-[accuracy_euclidean, predicted_euclidean] = knn_accuracy(eye(d), P_train, y_train, P_test, ...
-                                                         y_test, k, knn_options);
-[accuracy_learned, predicted_learned] = knn_accuracy(info.map, P_train, y_train, P_test, ...
-                                                     y_test, k, knn_options);
-accuracy_classes = NaN;
-predicted_classes = [];
-if ~isempty(maps)
-  [accuracy_classes, predicted_classes] = knn_accuracy(maps, P_train, y_train, P_test, y_test, ...
-                                                       k, knn_options);
-end
+knn_options = {k, 'workers', opts.workers, 'cluster', opts.cluster};
+c = dimensions(best);
+[accuracy_euclidean, predicted_euclidean] = knn_accuracy(eye(d), P_train(1:d, :), y_train, ...
+                                                         P_test(1:d, :), y_test, knn_options{:});
+accuracy_start = knn_accuracy(single.start_map, P_train(1:d, :), y_train, P_test(1:d, :), ...
+                              y_test, knn_options{:});
+[accuracy_learned, predicted_learned] = knn_accuracy(single.map, P_train(1:d, :), y_train, ...
+                                                     P_test(1:d, :), y_test, knn_options{:});
+[accuracy_chosen, predicted_chosen] = knn_accuracy(chosen.map, P_train(1:c, :), y_train, ...
+                                                   P_test(1:c, :), y_test, knn_options{:});
 stages.test = toc(started);
-fprintf('\nTest %d-nearest-neighbour accuracy on %d images (%d principal components):\n', k, ...
-        numel(y_test), d);
-fprintf('  Euclidean        %6.2f%%\n', 100 * accuracy_euclidean);
-fprintf('  learned metric   %6.2f%%   (%+.2f points)\n', 100 * accuracy_learned, ...
-        100 * (accuracy_learned - accuracy_euclidean));
-if ~isempty(maps)
-  fprintf('  class metrics    %6.2f%%   (%+.2f points; SHRINK %g, POOLED %g)\n', ...
-          100 * accuracy_classes, 100 * (accuracy_classes - accuracy_euclidean), ...
-          opts.class_metrics(1), opts.class_metrics(2));
-end
+fprintf('\nTest %d-nearest-neighbour accuracy on %d images:\n', k, numel(y_test));
+fprintf('  Euclidean, %d components          %6.2f%%\n', d, 100 * accuracy_euclidean);
+fprintf('  learned metric: its start          %6.2f%%   (%+.2f points)\n', ...
+        100 * accuracy_start, 100 * (accuracy_start - accuracy_euclidean));
+fprintf('  learned metric: after its passes   %6.2f%%   (%+.2f points; %+.2f over its start)\n', ...
+        100 * accuracy_learned, 100 * (accuracy_learned - accuracy_euclidean), ...
+        100 * (accuracy_learned - accuracy_start));
+fprintf('  chosen: %-26s %6.2f%%   (%+.2f points; %d components)\n', classifier_name(chosen), ...
+        100 * accuracy_chosen, 100 * (accuracy_chosen - accuracy_euclidean), c);
 stages.total = toc(total);
-fprintf(['\nTime of each stage: load %.1f s, PCA %.1f s, learning %.1f s, ' ...
-         'class metrics %.1f s, test %.1f s; total %.1f s\n'], stages.load, stages.pca, ...
-        stages.learning, stages.class_metrics, stages.test, stages.total);
-kernel_report(info.kernel_seconds, stages.learning, info.passes);
+fprintf(['\nTime of each stage: load %.1f s, PCA %.1f s, learning %.1f s, choice %.1f s, ', ...
+         'test %.1f s; total %.1f s\n'], stages.load, stages.pca, stages.learning, ...
+        stages.choice, stages.test, stages.total);
+kernel_report(single.kernel_seconds, stages.learning, single.passes);
 
 started = tic;
 [~, ~] = mkdir(output_folder);
 files = fullfile(output_folder, {'fashion_progress.png', 'fashion_confusion.png', ...
                                  'fashion_neighbours.png'});
 sample = randperm(numel(y_test), min(1000, numel(y_test)));
-plot_progress(info, maps, P_train, y_train, P_test(:, sample), y_test(sample), k, ...
-              knn_options, files{1});
-predictions = {predicted_euclidean, predicted_learned, predicted_classes};
-titles = {'Euclidean', 'learned metric', 'class metrics'};
-made = ~cellfun(@isempty, predictions);
-plot_confusion(y_test, predictions(made), titles(made), class_names, files{2});
-plot_neighbours(info.map, X_train, P_train, y_train, X_test, P_test, y_test, ...
-                predicted_euclidean, predicted_learned, class_names, files{3});
+plot_progress(single, P_train(1:d, :), y_train, P_test(1:d, sample), y_test(sample), ...
+              knn_options, knn_accuracy(chosen.map, P_train(1:c, :), y_train, ...
+                                        P_test(1:c, sample), y_test(sample), knn_options{:}), ...
+              classifier_name(chosen), files{1});
+plot_confusion(y_test, {predicted_euclidean, predicted_learned, predicted_chosen}, ...
+               {'Euclidean', 'learned metric', ['chosen: ' classifier_name(chosen)]}, ...
+               class_names, files{2});
+plot_neighbours(chosen.map, X_train, P_train(1:c, :), y_train, X_test, P_test(1:c, :), y_test, ...
+                predicted_euclidean, predicted_chosen, class_names, files{3});
 fprintf('\nPictures (%.1f s): %s\n', toc(started), strjoin(files, '\n          '));
-results = struct('accuracy', [accuracy_euclidean, accuracy_learned, accuracy_classes], ...
-                 'stages', stages, 'info', info);
+results = struct('accuracy', [accuracy_euclidean, accuracy_start, accuracy_learned, ...
+                              accuracy_chosen], 'dimensions', c, 'validation', scores, ...
+                 'stages', stages, 'single', single, 'chosen', chosen);
 end
 
-function plot_progress(info, maps, P_train, y_train, P_sample, y_sample, k, knn_options, file)
+function name = classifier_name(info)
+% What LEARN_METRIC learned, in a few words.
+if info.chosen.per_class
+  name = 'one metric per class';
+elseif info.passes > 0
+  name = 'one learned metric';
+else
+  name = 'one metric (its start)';
+end
+end
+
+function plot_progress(info, P_train, y_train, P_sample, y_sample, knn_options, chosen, ...
+                       chosen_name, file)
 % Test accuracy on the sample at the start and after each pass, against that of the Euclidean
-% metric and of the class metrics (if made), with the validation's measurements and the pass
-% kept (if any), and the loss per pass.
+% metric and of the chosen classifier (CHOSEN), with the validation's measurements and the pass
+% kept, and the loss per pass.
 passes = 1:numel(info.history);
 held = zeros(size(passes));
 for p = passes
-  held(p) = knn_accuracy(info.history(p).map, P_train, y_train, P_sample, y_sample, k, ...
-                         knn_options);
+  held(p) = knn_accuracy(info.history(p).map, P_train, y_train, P_sample, y_sample, ...
+                         knn_options{:});
 end
-start = knn_accuracy(info.start_map, P_train, y_train, P_sample, y_sample, k, knn_options);
-plain = knn_accuracy(eye(size(P_train, 1)), P_train, y_train, P_sample, y_sample, k, ...
-                     knn_options);
+start = knn_accuracy(info.start_map, P_train, y_train, P_sample, y_sample, knn_options{:});
+plain = knn_accuracy(eye(size(P_train, 1)), P_train, y_train, P_sample, y_sample, ...
+                     knn_options{:});
+k = knn_options{1};
+last = max([passes, 1]);
 figure_handle = start_figure([1000 420]);
 figure_panel(1, 2);
 plot([0 passes], 100 * [start, held], '-o', 'LineWidth', 2, 'MarkerSize', 4, ...
      'Color', [0.1 0.35 0.7]);
 hold on;
-plot([0 passes(end)], 100 * [plain plain], ':', 'LineWidth', 2, 'Color', [0.1 0.35 0.7]);
+plot([0 last], 100 * [plain plain], ':', 'LineWidth', 2, 'Color', [0.1 0.35 0.7]);
 names = {sprintf('learned metric (start %.1f%%)', 100 * start), ...
          sprintf('Euclidean (%.1f%%)', 100 * plain)};
-if ~isempty(maps)
-  classes = knn_accuracy(maps, P_train, y_train, P_sample, y_sample, k, knn_options);
-  plot([0 passes(end)], 100 * [classes classes], '-.', 'LineWidth', 2, 'Color', [0.55 0.2 0.6]);
-  names{end + 1} = sprintf('class metrics (%.1f%%)', 100 * classes);
-end
+plot([0 last], 100 * [chosen chosen], '-.', 'LineWidth', 2, 'Color', [0.55 0.2 0.6]);
+names{end + 1} = sprintf('chosen: %s (%.1f%%)', chosen_name, 100 * chosen);
 validation = [info.history.validation];
 measured = find(~isnan(validation));
 if ~isempty(measured)
@@ -219,7 +242,7 @@ xlabel('pass');
 ylabel('accuracy (%)');
 title(sprintf('%d-NN accuracy on %d of the test images', k, numel(y_sample)));
 figure_panel(2, 2);
-plot(passes, [info.history.loss], '-', 'LineWidth', 2, 'Color', [0.85 0.45 0.1]);
+plot(passes, [zeros(1, 0), info.history.loss], '-', 'LineWidth', 2, 'Color', [0.85 0.45 0.1]);
 grid on;
 xlabel('pass');
 ylabel('loss per image');
