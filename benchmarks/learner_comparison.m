@@ -134,8 +134,8 @@ for s = 1:numel(names)
     data = read_set(names{s}, {opts.data, fullfile(root, 'data')});
     splits = opts.splits;
   end
-  fprintf('\n%s: %d points, %d features (%s), %d classes, %d splits\n', data.name, ...
-          size(data.X, 2), size(data.X, 1), data.features, numel(unique(data.y)), splits);
+  fprintf('\n%s: %d points, %s features, %d classes, %d splits\n', data.name, ...
+          size(data.X, 2), data.features, numel(unique(data.y)), splits);
   record = compare_on(data, opts.seed + (1:splits), opts, setup);
   print_set(record);
   if isempty(sets)
@@ -477,7 +477,7 @@ for s = 1:numel(sets)
   lines{end + 1} = sprintf('| %s | %d | %s | %d | %d |%s %+.2f ± %.2f | %+.2f ± %.2f |%s', ...
                            r.name, r.n, r.features, r.classes, r.splits, ...
                            sprintf(' %.2f |', means(s, :)), differences(s, 1), errors(s, 1), ...
-                           differences(s, 2), errors(s, 2), sprintf(' %.1f |', times(s, :)));
+                           differences(s, 2), errors(s, 2), sprintf(' %.2f |', times(s, :)));
 end
 % The mean over the data sets; the splits of different data sets are independent, so the
 % standard error of the mean difference is the root of the summed squared errors over their
@@ -486,7 +486,7 @@ m = numel(sets);
 lines{end + 1} = sprintf('| mean of %d | | | | |%s %+.2f ± %.2f | %+.2f ± %.2f |%s', m, ...
                          sprintf(' %.2f |', mean(means, 1)), mean(differences(:, 1)), ...
                          sqrt(sum(errors(:, 1) .^ 2)) / m, mean(differences(:, 2)), ...
-                         sqrt(sum(errors(:, 2) .^ 2)) / m, sprintf(' %.1f |', sum(times, 1)));
+                         sqrt(sum(errors(:, 2) .^ 2)) / m, sprintf(' %.2f |', sum(times, 1)));
 end
 
 function lines = caption_lines(sets)
