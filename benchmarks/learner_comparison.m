@@ -73,32 +73,20 @@ function results = learner_comparison(varargin)
 %   See also LEARN_METRIC, CLASS_METRICS, KNN_ACCURACY, FASHION_DEMO.
 
 root = fileparts(fileparts(mfilename('fullpath')));
-opts = struct('data', fullfile(fileparts(root), 'shared', 'data'), ...
-              'sets', {{'wine', 'iris', 'digits', 'dna', 'vehicle', 'vowel', 'glass', ...
-                        'sonar', 'ionosphere'}}, ...
-              'splits', 20, 'seed', 0, 'fraction', 2 / 3, 'fashion', true, ...
-              'fashion_n', 10000, 'fashion_seed', 1, 'fashion_splits', 3, ...
-              'fashion_dimensions', 50, 'fashion_data', '', 'nca_seed', 0, ...
-              'python', '/usr/bin/python3', ...
-              'table', fullfile(root, 'build', 'learner_comparison', 'table.md'), ...
-              'quick', false, 'from', '');
-given = parse_options(varargin);
-names = fieldnames(given);
-for f = 1:numel(names)
-  if ~isfield(opts, names{f})
-    error('learner_comparison:unknownOption', 'learner_comparison: unknown option %s', ...
-          names{f});
-  end
-  opts.(names{f}) = given.(names{f});
-end
+spec = {'data', fullfile(fileparts(root), 'shared', 'data'), 'any';
+        'sets', {'wine', 'iris', 'digits', 'dna', 'vehicle', 'vowel', 'glass', 'sonar', ...
+                 'ionosphere'}, 'any';
+        'splits', 20, 'count'; 'seed', 0, 'count0'; 'fraction', 2 / 3, 'weight';
+        'fashion', true, 'flag'; 'fashion_n', 10000, 'count'; 'fashion_seed', 1, 'count0';
+        'fashion_splits', 3, 'count'; 'fashion_dimensions', 50, 'count'; 'fashion_data', '', 'any';
+        'nca_seed', 0, 'count0'; 'python', '/usr/bin/python3', 'any';
+        'table', fullfile(root, 'build', 'learner_comparison', 'table.md'), 'any';
+        'quick', false, 'flag'; 'from', '', 'any'};
+opts = learner_options('learner_comparison', spec, varargin);
 if opts.quick
-  quick = struct('sets', {{'wine', 'iris'}}, 'splits', 2, 'fashion', false);
-  names = fieldnames(quick);
-  for f = 1:numel(names)
-    if ~isfield(given, names{f})
-      opts.(names{f}) = quick.(names{f});
-    end
-  end
+  % Quick: other defaults, the options given still applying.
+  spec(ismember(spec(:, 1), {'sets', 'splits', 'fashion'}), 2) = {{'wine', 'iris'}; 2; false};
+  opts = learner_options('learner_comparison', spec, varargin);
 end
 [stem_folder, stem] = fileparts(opts.table);
 [~, ~] = mkdir(stem_folder);
@@ -148,22 +136,6 @@ end
 fprintf('\nAll data sets (%.1f s):\n', toc(started));
 report(sets, files);
 results = struct('sets', sets, 'files', files);
-end
-
-function given = parse_options(arguments)
-% The options given: one struct, or names and values.
-if numel(arguments) == 1 && isstruct(arguments{1})
-  given = arguments{1};
-  return
-end
-if mod(numel(arguments), 2) ~= 0 || ~all(cellfun(@ischar, arguments(1:2:end)))
-  error('learner_comparison:options', ...
-        'learner_comparison: give a struct of options or names and values');
-end
-given = struct();
-for a = 1:2:numel(arguments)
-  given.(arguments{a}) = arguments{a + 1};
-end
 end
 
 function data = read_set(name, folders)
@@ -332,19 +304,11 @@ P_test = directions * (X_test - center);
 end
 
 function [maps, form, seconds] = class_maps(X, labels)
-% The class metrics with their defaults where CLASS_METRICS has them, else with the parameters
-% FASHION_DEMO uses; the form used, and the time of the call that made the maps.
-try
-  started = tic;
-  maps = class_metrics(X, labels);
-  seconds = toc(started);
-  form = 'class_metrics(X, y)';
-catch
-  started = tic;
-  maps = class_metrics(X, labels, 0.03, 0.5);
-  seconds = toc(started);
-  form = 'class_metrics(X, y, 0.03, 0.5)';
-end
+% The class metrics with their defaults, the form of the call, and its time.
+started = tic;
+maps = class_metrics(X, labels);
+seconds = toc(started);
+form = 'class_metrics(X, y)';
 end
 
 function write_matrix(file, M)

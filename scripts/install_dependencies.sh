@@ -12,6 +12,7 @@
 #             OpenBLAS of both integer widths of the arm64 architecture, which is added
 #   fashion   the Fashion-MNIST data set (scripts/fashion_demo.sh)
 #   parallel  Octave's parallel package, optional, for the learner's workers option
+#   comparison  Debian's scikit-learn, the peer of scripts/learner_comparison.sh
 #   all       every group (scripts/run_tests.sh)
 # Every group but demo builds on demo, whose packages are always included. Run as root it
 # installs what is missing with apt-get; otherwise it prints the lines to run and fails.
@@ -26,8 +27,9 @@ declare -A group_packages=(
     libopenblas64-dev:arm64"
   [fashion]="dataset-fashion-mnist"
   [parallel]="octave-parallel"
+  [comparison]="python3-sklearn"
 )
-group_order=(demo tests windows arm64 fashion parallel)
+group_order=(demo tests windows arm64 fashion parallel comparison)
 
 if [ $# -eq 0 ]; then
   echo "Usage: $0 GROUP... (groups: ${group_order[*]} all)" >&2
