@@ -7,42 +7,46 @@ function [M, info] = learn_metric(X, labels, varargin)
 %   M such that the squared distance (x - y)' * M * (x - y) puts each point
 %   near its k nearest points of the same class (its target neighbours) and a
 %   margin further from points of other classes. INFO.map is a map L with
-%   L' * L = M, for KNN_ACCURACY and KNN_PREDICT.
+%   L' * L = M, for KNN_ACCURACY and KNN_PREDICT. Left to its defaults, the
+%   learner chooses by the leave-one-out k-NN accuracy of 2,000 training
+%   points (all, on fewer): its start (raw or standardised features, the
+%   Euclidean or the within-class metric), one metric per class instead
+%   where that measures better (M and INFO.map are then d x d x C stacks,
+%   by CLASS_METRICS, without passes), and the pass whose metric it returns.
+%   INFO.chosen says what it chose, with the figures.
 %
 %   LEARN_METRIC(X, LABELS, NAME, VALUE, ...) or (X, LABELS, OPTIONS) sets
-%   options (names in any case; docs/learner.md says what each does):
+%   options (names in any case; [] leaves a choice to the data;
+%   docs/learner.md says what each does):
 %      k               3        target neighbours per point
 %      passes          50       most passes (gradient steps)
 %      tolerance       1e-3     stop once the loss changes by less than this,
 %                               relative, three passes in a row (0: never)
 %      mu              0.5      weight of the margin loss, in (0, 1]
-%      standardise     true     start from standardised features
-%      within          0        > 0: start from the inverse within-class
-%                               covariance, eigenvalues raised by this share
-%      target_distance 1        mean squared target distance at the start
-%      widen           1.5      triplets within widen * (d(i, j) + 1)
-%      search_reach    1        impostor search's reach, times the triplets'
-%      search_every    1        passes at least between two searches
-%      triplets_every  1        passes between two choices of triplets
-%      method          'batch'  'batch' or 'stochastic'
-%      step, max_step  0.1, 0.3 batch: first and largest relative step
-%      lambda          1e4      stochastic: regularisation weight
-%      step_offset     30       stochastic: steps counted before the first
-%      seed            1        stochastic: seed of the visit orders (the
+%      standardise     []       standardised features (true) or raw (false)
+%      within          []       > 0: start from the inverse within-class
+%                               covariance, eigenvalues raised by this share;
+%                               0: the Euclidean metric ([]: 0 or 1)
+%      per_class       []       one metric per class (true) or one (false)
+%      method          'batch'  'batch' or 'stochastic' passes
+%      seed            1        stochastic: seed of its visit orders (the
 %                               caller's random state is left as it was)
-%      validation      0        points whose leave-one-out accuracy chooses
-%                               the metric returned (0: none, the last)
-%      validation_every 1       passes between two such measurements
+%      validation      []       points whose leave-one-out accuracy chooses
+%                               ([]: 2,000; 0: none, the last pass kept)
+%      validation_every 1       passes between two measurements
 %      validation_patience 3    measurements in a row below the best that stop
-%      block_pairs     2^20     pairs per block of the searches
 %      workers         1        local worker processes for the searches
 %      cluster         []       servers for the searches (pconnect)
 %      verbose         false    print the progress: a line per pass
+%   and, for large data and the passes' own tuning (docs/learner.md):
+%   target_distance, widen, search_reach, search_every, triplets_every,
+%   step, max_step, lambda, step_offset and block_pairs.
 %
-%   INFO holds map, start_map, history (per pass: loss, active, triplets,
-%   searched, seconds, map, validation), passes, stopped ('tolerance',
-%   'validation' or 'passes'), best_pass, validation, start_validation,
-%   searches, candidates, targets (k x n) and kernel_seconds.
+%   INFO holds map, start_map, chosen, history (per pass: loss, active,
+%   triplets, searched, seconds, map, validation), passes, stopped
+%   ('tolerance', 'validation', 'passes' or 'class_metrics'), best_pass,
+%   validation, start_validation, searches, candidates, targets (k x n) and
+%   kernel_seconds.
 %
 %   Example:
 %      [M, info] = learn_metric(X, labels, 'verbose', true);
