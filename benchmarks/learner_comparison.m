@@ -95,6 +95,9 @@ files = struct('table', opts.table, 'mat', fullfile(stem_folder, [stem '.mat']),
 
 if ~isempty(opts.from)
   sets = merge_runs(cellstr(opts.from));
+  if isempty(sets)
+    error('learner_comparison:noSets', 'learner_comparison: the runs hold no data set');
+  end
   results = struct('sets', sets, 'files', files);
   report(sets, files);
   return
@@ -113,6 +116,9 @@ sets = [];
 names = cellstr(opts.sets);
 if opts.fashion
   names{end + 1} = 'fashion';
+end
+if isempty(names)
+  error('learner_comparison:noSets', 'learner_comparison: no data set to compare on');
 end
 for s = 1:numel(names)
   if strcmp(names{s}, 'fashion')

@@ -11,8 +11,9 @@ For each split it fits StandardScaler, then NeighborhoodComponentsAnalysis with 
 parameters and random_state SEED (default 0), on those points, and writes the one linear map that
 the two make together, A = components_ / scale_ (d' x d, for raw points; the scaler's centring
 moves every point alike and so leaves the distances as they are), to split_SSS_A.bin in the same
-format. fit_seconds.csv gets the time of each fit (scaler and NCA, time.perf_counter) with the
-optimiser's iterations, and peer.txt the versions of scikit-learn and numpy. Set
+format. fit_seconds.csv gets the time of each fit (scaler and NCA, time.perf_counter) with NCA's
+n_iter_ (one more than the optimiser's iterations: 51 is the default max_iter of 50 reached), and
+peer.txt the versions of scikit-learn and numpy. Set
 OPENBLAS_NUM_THREADS=1 and OMP_NUM_THREADS=1 for a fit on one core (scripts/learner_comparison.sh
 does).
 """
@@ -77,7 +78,7 @@ def main(argv):
         A, seconds, iterations = fit_map(X, y, seed)
         write_matrix(stem + "_A.bin", A)
         lines.append(f"{split},{seconds:.6f},{iterations},{A.shape[0]},{A.shape[1]}")
-        print(f"  NCA split {split}: {seconds:.2f} s, {iterations} iterations", flush=True)
+        print(f"  NCA split {split}: {seconds:.2f} s, n_iter_ {iterations}", flush=True)
     with open(os.path.join(folder, "fit_seconds.csv"), "w") as stream:
         stream.write("\n".join(lines) + "\n")
     with open(os.path.join(folder, "peer.txt"), "w") as stream:
