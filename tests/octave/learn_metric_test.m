@@ -8,9 +8,9 @@
 
 %!shared X, y, learn, Xl, yl, Xh, yh, fixed
 %! [X, y] = load_dataset ('wine_data');
-%! % The start the data would choose, and the validation's stop, fixed: these tests follow the
-%! % passes from a standardised Euclidean start.
-%! fixed = struct ('standardise', true, 'within', 0, 'validation', 0);
+%! % The start the data would choose, the validation's stop and the choice of one metric per
+%! % class, fixed: these tests follow the passes from a standardised Euclidean start.
+%! fixed = struct ('standardise', true, 'within', 0, 'validation', 0, 'per_class', false);
 %! learn = stratified_split (y, 2 / 3, 4);
 %! Xl = X(:, learn);  yl = y(learn);
 %! Xh = X(:, ! learn);  yh = y(! learn);
@@ -334,23 +334,32 @@
 %!                           'per_class', false);
 %! assert (size (info.chosen.candidates, 1), 1);
 %! assert (isempty (info.chosen.class_candidates));
-%! % One metric per class, taken where its held-out measurement beats the best single start's:
-%! % then no passes, a stack of maps over the raw features, and M a stack of their metrics.
+%! % One metric per class, taken where its measurement on points its maps were estimated without
+%! % beats the single metric's best; then a stack of maps over the raw features, M a stack of
+%! % their metrics.
 %! [M, info] = learn_metric (Xl, yl);
+%! [single, single_info] = learn_metric (Xl, yl, 'per_class', false);
 %! Zs = Z(info.chosen.standardise);
 %! [maps, ~, choice] = class_metrics (Zs, yl, 'shrink', [0.01 0.1 1], 'pooled', [0.3 0.7], ...
 %!                                    'validation', columns (Xl));
 %! assert (info.chosen.class_candidates, choice.candidates);
-%! assert (info.chosen.per_class, max (choice.candidates(:, 3)) > max (info.chosen.candidates(:, 3)));
+%! assert (info.chosen.per_class, max (choice.candidates(:, 3)) > single_info.validation);
+%! assert (info.passes, single_info.passes);
 %! if (info.chosen.per_class)
-%!   assert ({info.passes, info.stopped, size(M, 3)}, {0, 'class_metrics', 3});
+%!   assert (size (M, 3), 3);
 %!   spread = ones (rows (Xl), 1);
 %!   if (info.chosen.standardise)
 %!     spread = std (Xl, 0, 2);
 %!   endif
 %!   assert (info.map, maps ./ spread', 1e-12);
 %!   assert (M(:, :, 2), info.map(:, :, 2)' * info.map(:, :, 2));
+%! else
+%!   assert (M, single);
 %! endif
+%! % Asked for, one metric per class without passes.
+%! [M, info] = learn_metric (Xl, yl, 'per_class', true);
+%! assert ({info.passes, info.stopped, size(M, 3), info.chosen.per_class}, ...
+%!         {0, 'class_metrics', 3, true});
 
 %!error <unknown option> learn_metric (Xl, yl, fixed, 'pases', 3)
 %!error <unknown option> knn_accuracy (eye (13), Xl, yl, Xh, yh, 3, struct ('blocks', 3))

@@ -10,10 +10,10 @@ function [M, info] = learn_metric(X, labels, varargin)
 %   L' * L = M, for KNN_ACCURACY and KNN_PREDICT. Left to its defaults, the
 %   learner chooses by the leave-one-out k-NN accuracy of 2,000 training
 %   points (all, on fewer): its start (raw or standardised features, the
-%   Euclidean or the within-class metric), one metric per class instead
-%   where that measures better (M and INFO.map are then d x d x C stacks,
-%   by CLASS_METRICS, without passes), and the pass whose metric it returns.
-%   INFO.chosen says what it chose, with the figures.
+%   Euclidean or the within-class metric), the pass whose metric it
+%   returns, and one metric per class instead where that measures better
+%   (CLASS_METRICS; M and INFO.map are then d x d x C stacks). INFO.chosen
+%   says what it chose, with the figures.
 %
 %   LEARN_METRIC(X, LABELS, NAME, VALUE, ...) or (X, LABELS, OPTIONS) sets
 %   options (names in any case; [] leaves a choice to the data;
@@ -83,6 +83,9 @@ for pass = 1:s.passes
     break
   end
 end
+if isempty(opts.per_class) && ~isempty(s.validated)
+  s = per_class_or_single(s, opts);
+end
 [M, info] = result(s);
 end
 
@@ -147,8 +150,9 @@ pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, 'block_pairs',
 history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
                  'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0), ...
                  'validation', cell(1, 0));
-if chosen.per_class
+if isequal(opts.per_class, true)
   % One metric per class, in closed form: no passes.
+  [L, chosen, clock] = class_choice(Z, class_of, chosen, clock, opts, pool);
   accuracy = max(chosen.class_candidates(:, 3));
   s = struct('spread', spread, 'history', history, 'passes', 0, 'stopped', 'class_metrics', ...
              'best', struct('pass', 0, 'L', L, 'accuracy', accuracy), 'start_map', L ./ spread', ...
@@ -264,42 +268,12 @@ chosen = struct('standardise', logical(candidates(best, 1)), 'within', candidate
 if best ~= size(candidates, 1)
   [Z, spread, L] = start_of(X, class_of, candidates(best, 1), candidates(best, 2));
 end
-if ~isequal(opts.per_class, false)
-  % One metric per class (CLASS_METRICS), measured with its maps estimated without the points
-  % measured: taken where it classifies them better than the best single start does them
-  % in-sample, or where the options ask for it.
-  try
-    [maps, ~, choice] = class_metrics(Z, class_of, 'shrink', [0.01 0.1 1], ...
-                                      'pooled', [0.3 0.7], 'validation', numel(measured), ...
-                                      'k', opts.k, 'block_pairs', pool.block_pairs, ...
-                                      'workers', pool.workers, 'cluster', pool.cluster);
-  catch failure
-    if ~strcmp(failure.identifier, 'class_metrics:singular') || isequal(opts.per_class, true)
-      rethrow(failure);
-    end
-    choice = struct('candidates', zeros(0, 3));
-  end
-  chosen.class_candidates = choice.candidates;
-  if isfield(choice, 'kernel_seconds')
-    clock = kernel_clock(clock, choice.kernel_seconds);
-  end
-  if isequal(opts.per_class, true) || max([-Inf; choice.candidates(:, 3)]) > max(accuracy)
-    chosen.per_class = true;
-    L = maps;
-  end
-end
 if opts.verbose && size(candidates, 1) > 1
   features = {'raw', 'standardised'};
   metrics = {'Euclidean', 'within-class'};
-  taken = {'not taken', 'taken: no passes'};
   fprintf(['           start chosen: %s features, %s metric (leave-one-out accuracy of %d ', ...
            'points, each candidate: %s)\n'], features{chosen.standardise + 1}, ...
           metrics{(chosen.within > 0) + 1}, numel(measured), sprintf('%.2f%% ', 100 * accuracy));
-  if ~isempty(chosen.class_candidates)
-    fprintf('           one metric per class: best %.2f%%, %s\n', ...
-            100 * max(chosen.class_candidates(:, 3)), ...
-            taken{chosen.per_class + 1});
-  end
 end
 end
 
@@ -317,6 +291,52 @@ L = eye(d);
 if within > 0
   L = covariance_maps(Z, class_of, within, 1);
 end
+end
+
+function s = per_class_or_single(s, opts)
+% One metric per class in place of the single metric learned, where it measures better: its
+% maps measured on points they were estimated without (CLASS_METRICS), the single metric's
+% best measured in-sample, a bias in the single metric's favour.
+try
+  [maps, s.chosen, s.clock] = class_choice(s.Z, s.class_of, s.chosen, s.clock, opts, s.pool);
+catch failure
+  % Classes whose covariance is zero have no metric of their own.
+  if ~strcmp(failure.identifier, 'learn_metric:degenerate')
+    rethrow(failure);
+  end
+  return
+end
+accuracy = max(s.chosen.class_candidates(:, 3));
+single = s.best.accuracy;
+if accuracy > single
+  s.chosen.per_class = true;
+  s.best = struct('pass', 0, 'L', maps, 'accuracy', accuracy);
+end
+if opts.verbose
+  taken = {'not taken', 'taken'};
+  fprintf('           one metric per class: %.2f%% against %.2f%%, %s\n', 100 * accuracy, ...
+          100 * single, taken{s.chosen.per_class + 1});
+end
+end
+
+function [maps, chosen, clock] = class_choice(Z, class_of, chosen, clock, opts, pool)
+% One metric per class (CLASS_METRICS) over a few of its parameters, chosen and measured on
+% as many points as the validation measures, with its kernels' time.
+try
+  [maps, ~, choice] = class_metrics(Z, class_of, 'shrink', [0.01 0.1 1], 'pooled', [0.3 0.7], ...
+                                    'validation', max(1, min(opts.validation, numel(class_of))), ...
+                                    'k', opts.k, 'block_pairs', pool.block_pairs, ...
+                                    'workers', pool.workers, 'cluster', pool.cluster);
+catch failure
+  if ~strcmp(failure.identifier, 'class_metrics:singular')
+    rethrow(failure);
+  end
+  error('learn_metric:degenerate', ['learn_metric: a class''s points coincide with their ', ...
+                                    'mean; no metric of its own to learn']);
+end
+chosen.class_candidates = choice.candidates;
+chosen.per_class = isequal(opts.per_class, true);
+clock = kernel_clock(clock, choice.kernel_seconds);
 end
 
 function searching = must_search(s, pass, opts)
