@@ -45,6 +45,7 @@ declare -A how=(
   ["scripts/learner_comparison.sh \"'sets', {}, 'table', 'build/learner_comparison/fashion.md'\""]="run: scripts/learner_comparison.sh \"'sets', {}, 'fashion_n', 600, 'fashion_splits', 1, 'table', 'build/learner_comparison/fashion.md'\" | defaults - NCA"
   ["scripts/learner_comparison.sh \"'from', {'build/learner_comparison/small.mat', 'build/learner_comparison/fashion.mat'}\""]="run | Written"
   ["scripts/learner_comparison.sh \"'from', {'docs/learner_comparison/baseline.mat'}, 'table', 'build/learner_comparison/baseline.md'\""]="run | Written"
+  ["scripts/learner_comparison.sh \"'from', {'docs/learner_comparison/current.mat'}, 'table', 'build/learner_comparison/current.md'\""]="run | Written"
   ["pkg install build/package/metric_kernels-0.1.0.tar.gz"]="stage: Octave package (scripts/test_package.sh installs, loads, asks for help and uninstalls)"
   ["addpath toolbox"]="stage: the release build's test of build_kernels (toolbox.build_kernels)"
 )
