@@ -1,4 +1,5 @@
-function [predicted, neighbours, seconds] = knn_predict(map, X_train, labels_train, X_test, k, varargin)
+function [predicted, neighbours, seconds] = knn_predict(map, X_train, labels_train, X_test, k, ...
+                                                       varargin)
 %KNN_PREDICT Labels by the k nearest neighbors (neighbours) under a map.
 %
 %   PREDICTED = KNN_PREDICT(MAP, X_TRAIN, LABELS_TRAIN, X_TEST, K) gives each
@@ -22,6 +23,7 @@ narginchk(4, Inf);
 if nargin < 5
   k = [];
 end
-[predicted, ~, seconds, neighbours] = knn_run('knn_predict', map, X_train, labels_train, X_test, [], ...
+[predicted, ~, seconds, neighbours] = knn_run('knn_predict', map, X_train, labels_train, ...
+                                              X_test, [], ...
                                   [{k}, varargin]);
 end

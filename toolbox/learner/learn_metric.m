@@ -93,7 +93,8 @@ function spec = metric_options()
 % The options, their defaults and rules (LEARNER_OPTIONS).
 spec = {'k', 3, 'count'; 'passes', 50, 'count0'; 'tolerance', 1e-3, 'nonnegative';
         'mu', 0.5, 'weight'; 'standardise', [], '?flag'; 'target_distance', 1, 'positive';
-        'within', [], '?nonnegative'; 'per_class', [], '?flag'; 'widen', 1.5, 'positive'; 'search_reach', 1, 'positive';
+        'within', [], '?nonnegative'; 'per_class', [], '?flag'; 'widen', 1.5, 'positive';
+        'search_reach', 1, 'positive';
         'search_every', 1, 'count'; 'triplets_every', 1, 'count';
         'method', 'batch', {'batch', 'stochastic'}; 'step', 0.1, 'positive';
         'max_step', 0.3, 'positive'; 'lambda', 1e4, 'positive'; 'step_offset', 30, 'count0';
@@ -144,7 +145,8 @@ if opts.verbose
   fprintf('learn_metric: %d points, %d features, %d classes\n', n, d, max(class_of));
 end
 validated = unique(round(linspace(1, n, min(opts.validation, n))));
-pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, 'block_pairs', opts.block_pairs, ...
+pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, ...
+              'block_pairs', opts.block_pairs, ...
               'caller', 'learn_metric');
 [Z, spread, L, chosen, clock, validation_blocks] = choose_start(X, class_of, validated, opts, pool);
 history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
@@ -156,7 +158,8 @@ if isequal(opts.per_class, true)
   accuracy = max(chosen.class_candidates(:, 3));
   s = struct('spread', spread, 'history', history, 'passes', 0, 'stopped', 'class_metrics', ...
              'best', struct('pass', 0, 'L', L, 'accuracy', accuracy), 'start_map', L ./ spread', ...
-             'start_validation', accuracy, 'searches', 0, 'search', struct('pairs', zeros(2, 0)), ...
+             'start_validation', accuracy, 'searches', 0, ...
+             'search', struct('pairs', zeros(2, 0)), ...
              'targets', zeros(opts.k, 0), 'chosen', chosen, 'clock', clock, 'validated', validated);
   return
 end

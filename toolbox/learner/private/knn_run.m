@@ -1,4 +1,5 @@
-function [predicted, accuracy, seconds, neighbours] = knn_run(caller, map, X_train, labels_train, X_test, ...
+function [predicted, accuracy, seconds, neighbours] = knn_run(caller, map, X_train, ...
+                                                              labels_train, X_test, ...
                                                   labels_test, args)
 %KNN_RUN The checks and the classification of KNN_ACCURACY and KNN_PREDICT.
 %   [PREDICTED, ACCURACY, SECONDS] = KNN_RUN(CALLER, MAP, X_TRAIN,
@@ -38,7 +39,8 @@ end
 self = ~isempty(opts.leave_out);
 if self
   if any(opts.leave_out > n_train)
-    error([caller ':invalidOption'], '%s: option leave_out names a point past the %d of X_TRAIN', ...
+    error([caller ':invalidOption'], ...
+          '%s: option leave_out names a point past the %d of X_TRAIN', ...
           caller, n_train);
   end
   X_test = [];
@@ -57,7 +59,8 @@ if k > n_train - self
   error([caller ':k'], '%s: K is %d, but only %d training points are there to vote', caller, k, ...
         n_train - self);
 end
-[winner, seconds, neighbours] = nearest_classes(map, X_train, class_of, C, X_test, k, opts.leave_out, opts);
+[winner, seconds, neighbours] = nearest_classes(map, X_train, class_of, C, X_test, k, ...
+                                                opts.leave_out, opts);
 predicted = classes(winner);
 if ischar(labels_train)
   predicted = char(predicted);

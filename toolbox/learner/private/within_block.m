@@ -64,7 +64,8 @@ if m > 0 && b > 0
     backward = [others(l(behind)), anchors(a(behind))]';
   end
 end
-out = {{forward, backward}, struct('pair_sqnorms_capped', struct('seconds', seconds, 'calls', calls))};
+out = {{forward, backward}, ...
+       struct('pair_sqnorms_capped', struct('seconds', seconds, 'calls', calls))};
 end
 
 function near = survivors(Yo, Ya, ro, ra)
