@@ -71,7 +71,8 @@ if opts.n < size(X_train, 2)
 end
 y_train = y_train(:)';
 y_test = y_test(:)';
-fprintf('Fashion-MNIST: %d training images (of 60000), %d test images, %d pixels, %d classes.\n', ...
+fprintf(['Fashion-MNIST: %d training images (of 60000), %d test images, %d pixels, ', ...
+         '%d classes.\n'], ...
         size(X_train, 2), size(X_test, 2), size(X_train, 1), numel(class_names));
 
 % The leading principal directions of the training images, from their covariance.
@@ -338,7 +339,8 @@ for h = 1:3
 end
 for s = 1:numel(shown)
   text(0.01, 1 - (s - 0.45) / (numel(shown) + 0.5), kinds{s}, 'FontSize', 10, ...
-       'FontWeight', 'bold', 'Color', [0.2 0.2 0.2] + 0.5 * strcmp(kinds{s}, 'broken') * [1 -0.2 -0.2]);
+       'FontWeight', 'bold', ...
+       'Color', [0.2 0.2 0.2] + 0.5 * strcmp(kinds{s}, 'broken') * [1 -0.2 -0.2]);
 end
 save_figure(figure_handle, file, size_pixels);
 end

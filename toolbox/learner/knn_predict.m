@@ -24,6 +24,5 @@ if nargin < 5
   k = [];
 end
 [predicted, ~, seconds, neighbours] = knn_run('knn_predict', map, X_train, labels_train, ...
-                                              X_test, [], ...
-                                  [{k}, varargin]);
+                                              X_test, [], [{k}, varargin]);
 end
