@@ -120,7 +120,7 @@ checked ('the connections closed after it are refused, saying so');
 
 % A server that stops answering (stopped, its connection open), during a classification in
 % many blocks (one test point each): taken as lost once it has been silent for its patience
-% (10 s and four times the longest run).
+% (10 s and four times what its run should take).
 conns = pconnect (hosts(1:end - 1), good);
 network_set (conns, 'nlocaljobs', 1);
 assert (fail_server_when_busy (victims{2}, 'STOP'));

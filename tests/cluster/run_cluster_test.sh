@@ -9,16 +9,29 @@
 # a run). Everything started here is stopped at the end, on failure, and, by a watcher of its
 # own, when this script is killed.
 #   run_cluster_test.sh BUILD_FOLDER [SERVERS]
-# BUILD_FOLDER/octave holds the kernels and the learner; SERVERS is 2 or 3 (default 3). The
+# BUILD_FOLDER/octave holds the kernels and the learner; SERVERS is 2 or more (default 3). The
 # parallel package with TLS is read from PARALLEL_TLS_LIST (default
 # /usr/local/share/octave/parallel-tls/octave_packages; scripts/install_parallel_tls.sh).
 # Without root or network namespaces it prints 'skipped' and exits 77.
+# For measurements (benchmarks/octave/cluster_speedup.m) on the same hosts:
+#   KERNELS_CLUSTER_RUN      an Octave file the client runs instead of cluster_test.m
+#   KERNELS_CLUSTER_CPUS     cores, the client's first, then one for each server (taskset)
+#   KERNELS_CLUSTER_TIMEOUT  seconds the client may take (default 60)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_folder=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
 servers=${2:-3}
 package_list=${PARALLEL_TLS_LIST:-/usr/local/share/octave/parallel-tls/octave_packages}
+client_run=${KERNELS_CLUSTER_RUN:-$here/cluster_test.m}
+read -r -a cpus <<<"${KERNELS_CLUSTER_CPUS:-}"
+client_timeout=${KERNELS_CLUSTER_TIMEOUT:-60}
+# The command that pins the client (i = 0) or server i to its core, where cores are given.
+pinned() {
+  if [ ${#cpus[@]} -gt "$1" ]; then
+    echo "taskset -c ${cpus[$1]}"
+  fi
+}
 octave=${KERNELS_OCTAVE_CLI:-$(command -v octave-cli)}
 
 if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null || ! command -v setpriv >/dev/null; then
@@ -152,7 +165,8 @@ for s in $(seq 1 "$servers"); do
   chmod 700 "$home"
   ip netns exec "$host" unshare --uts sh -c "hostname $host && exec setpriv --reuid=nobody \
     --regid=nogroup --clear-groups env -i HOME=$home PATH=/usr/bin:/bin \
-    OCTAVE_PATH=$work/kernels $server_program --octave-binary=$octave --auth-file=$home/passwd" \
+    OCTAVE_PATH=$work/kernels OPENBLAS_NUM_THREADS=1 $(pinned "$s") $server_program \
+    --octave-binary=$octave --auth-file=$home/passwd" \
     </dev/null >"$work/server-$s.log" 2>&1
 done
 # Their output, where something fails.
@@ -174,7 +188,7 @@ for s in $(seq 1 "$servers"); do
   done
 done
 
-# The client, as root in its namespace; at most a minute.
+# The client, as root in its namespace; at most a minute (by default).
 export KERNELS_CLUSTER_HOSTS="${hosts[*]}"
 export KERNELS_CLUSTER_GOOD="$work/good/parallel-srp-data/client/user_passwd"
 export KERNELS_CLUSTER_WRONG="$work/wrong/parallel-srp-data/client/user_passwd"
@@ -182,8 +196,9 @@ export KERNELS_CLUSTER_WRONG="$work/wrong/parallel-srp-data/client/user_passwd"
 export KERNELS_CLUSTER_VICTIMS="${hosts[servers - 1]} ${hosts[servers - 2]}"
 export KERNELS_CLUSTER_PACKAGES="$package_list"
 cd "$work"
-if ! timeout -k 5 60 ip netns exec "$client" "$octave" --no-init-file --no-history --quiet --eval \
-  "addpath ('$build/octave', '$source_folder/examples'); source ('$here/cluster_test.m')"; then
+if ! timeout -k 5 "$client_timeout" ip netns exec "$client" $(pinned 0) "$octave" \
+  --no-init-file --no-history --quiet --eval \
+  "addpath ('$build/octave', '$source_folder/examples'); source ('$client_run')"; then
   echo "the servers' output:"
   server_logs
   exit 1

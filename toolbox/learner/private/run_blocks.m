@@ -99,17 +99,19 @@ end
 function outs = cluster_blocks(block, count, pool, progress)
 %CLUSTER_BLOCKS The blocks over the servers of a cluster of Octave's parallel package.
 %   The connections are those pconnect returned (TLS with SRP authentication
-%   is the package's default; they are taken as they are). BLOCK, with the
-%   data it holds, goes to each server once; then each server is given the
-%   next run of blocks whenever it has sent its last results: runs of half
-%   its share of the blocks left (at least one block per local process,
-%   network_set's nlocaljobs, else the server's cores, through parcellfun
-%   there). Each server finds the kernels and the learner on its path (it was
+%   is the package's default; they are taken as they are). BLOCK goes to each
+%   server once, as its text and the values of its variables, each value only
+%   where it differs from the one that server kept from the call before.
+%   Each server's first run of blocks holds one block per local process
+%   (network_set's nlocaljobs, else the server's cores, through parcellfun
+%   there), while this process runs the next block, timed; then each server
+%   is given the next run whenever it has sent its last results: half its
+%   share of the blocks left, at least one per local process. Each server finds the kernels and the learner on its path (it was
 %   started with their folder on Octave's path), adds the learner's private
 %   folder itself and must have the very files of this client
 %   (LEARNER_FINGERPRINT), or its results could differ. Where a server fails
-%   (its connection closes, or it sends nothing for 10 s plus four times the
-%   longest run so far while it holds blocks) or a block fails there, or the
+%   (its connection closes, or it sends nothing for 10 s plus four times what
+%   its run should take, while it holds blocks) or a block fails there, or the
 %   call is interrupted, the connections are closed (another call could not
 %   tell old results from new ones) and the call raises CALLER:cluster; no
 %   result is returned. (Sending has no time limit: a server that stops while
@@ -152,7 +154,9 @@ jobs(jobs == 0) = cores(jobs == 0);
 state = containers.Map({'done'}, {false});
 closer = onCleanup(@() close_unless_done(conns, state));
 try
-  outs = spread(block, count, conns, servers, names, jobs, caller, progress);
+  places = arrayfun(@(i) sprintf('%s:%d', i.network_id, i.real_node_id), info(servers), ...
+                    'UniformOutput', false);
+  outs = spread(block, count, conns, servers, names, places, jobs, caller, progress);
 catch failure
   message = failure.message;
   if ~strcmp(failure.identifier, [caller ':cluster'])
@@ -164,27 +168,56 @@ end
 state('done') = true;
 end
 
-function outs = spread(block, count, conns, servers, names, jobs, caller, progress)
-% The blocks over the servers (CLUSTER_BLOCKS), their outputs in block order.
+function outs = spread(block, count, conns, servers, names, places, jobs, caller, progress)
+% The blocks over the servers (CLUSTER_BLOCKS), their outputs in block order. PLACES name the
+% servers across calls (their network and place in it).
+persistent holding
+if isempty(holding)
+  holding = containers.Map();
+end
 started = tic;
-% The block with its data to each server, which answers with the fingerprint of the learner
-% and the kernels it finds (LEARNER_FINGERPRINT), or '' where it finds no learn_metric.
+% The block to each server as its text and the values of its variables, each value only where
+% it differs from the one the server holds from the call before (most of a search's data is the
+% same at every search). The server answers with the fingerprint of the learner and the kernels
+% it finds (LEARNER_FINGERPRINT), or '' where it finds no learn_metric.
+described = functions(block);
+values = struct();
+if ~isempty(described.workspace)
+  values = described.workspace{1};
+end
+variables = fieldnames(values)';
+listed = sprintf('''%s'', ', variables{:});
+make = sprintf(['kernels_fresh_ = precv (sockets(1)); kernels_found_ = which (''learn_metric''); ', ...
+                'if (isempty (kernels_found_)) psend ('''', sockets(1)); else ', ...
+                'addpath (fullfile (fileparts (kernels_found_), ''private'')); ', ...
+                'if (! exist (''kernels_held_'', ''var'')) kernels_held_ = struct (); endif; ', ...
+                '[kernels_block_, kernels_held_] = remote_block (''%s'', kernels_held_, ', ...
+                'kernels_fresh_, {%s}); ', ...
+                'if (! exist (''kernels_print_'', ''var'')) ', ...
+                'kernels_print_ = learner_fingerprint (fileparts (kernels_found_)); endif; ', ...
+                'psend (kernels_print_, sockets(1)); endif; clear kernels_found_ kernels_fresh_;'], ...
+               strrep(described.function, '''', ''''''), listed(1:end - min(2, end)));
 for s = 1:numel(servers)
-  send(conns, servers, s, names, caller, ...
-       ['kernels_block_ = precv (sockets(1)); kernels_found_ = which (''learn_metric''); ', ...
-        'if (isempty (kernels_found_)) psend ('''', sockets(1)); else ', ...
-        'addpath (fullfile (fileparts (kernels_found_), ''private'')); ', ...
-        'if (! exist (''kernels_print_'', ''var'')) ', ...
-        'kernels_print_ = learner_fingerprint (fileparts (kernels_found_)); endif; ', ...
-        'psend (kernels_print_, sockets(1)); endif; clear kernels_found_;'], block);
+  fresh = struct();
+  kept = struct();
+  if holding.isKey(places{s})
+    kept = holding(places{s});
+  end
+  for v = 1:numel(variables)
+    name = variables{v};
+    if ~(isfield(kept, name) && isequal(kept.(name), values.(name)))
+      fresh.(name) = values.(name);
+    end
+  end
+  send(conns, servers, s, names, caller, make, fresh);
 end
 here = fileparts(fileparts(mfilename('fullpath')));
 own = own_fingerprint(here);
 % The sending's time bounds the answers' (on a network slow enough, sending is the most of it).
 waiting = true(1, numel(servers));
-patience = 10 + 10 * toc(started);
+allowed = 10 + 10 * toc(started);
 while any(waiting)
-  for s = answered(conns, servers, waiting, zeros(1, numel(servers)), patience, started, ...
+  for s = answered(conns, servers, waiting, zeros(1, numel(servers)), allowed, started, ...
                    names, caller)
     print = precv(conns(servers(s)));
     if isempty(print)
@@ -200,13 +233,43 @@ while any(waiting)
     waiting(s) = false;
   end
 end
-longest = toc(started);
+% What each server holds now; the servers of other networks are gone (a network that failed
+% is closed), and what was kept for them with them.
+for key = holding.keys()
+  if ~any(strcmp(strtok(key{1}, ':'), strtok(places, ':')))
+    holding.remove(key{1});
+  end
+end
+for s = 1:numel(servers)
+  holding(places{s}) = values;
+end
+% Each server's first run holds one block per local process; meanwhile this process runs the
+% next block itself, timed: the time a block takes, which bounds how long a server may stay
+% silent (ALLOWED_SILENCE), until the servers' own runs tell more (the slowest block per
+% process).
 outs = cell(1, count);
-held = cell(1, numel(servers));
+runs = cell(1, numel(servers));
 sent = zeros(1, numel(servers));
 busy = false(1, numel(servers));
 next = 1;
+for s = 1:numel(servers)
+  if next <= count
+    runs{s} = next:min(count, next + jobs(s) - 1);
+    next = runs{s}(end) + 1;
+    send(conns, servers, s, names, caller, run_command(runs{s}, numel(runs{s})));
+    sent(s) = toc(started);
+    busy(s) = true;
+  end
+end
+per_block = NaN;
 done = 0;
+if next <= count
+  timer = tic;
+  outs{next} = block(next);
+  per_block = toc(timer);
+  next = next + 1;
+  done = 1;
+end
 shown = 0;
 while done < count
   for s = find(~busy)
@@ -214,22 +277,22 @@ while done < count
       break
     end
     left = count - next + 1;
-    run = next:next + min(left, max(jobs(s), ceil(left * jobs(s) / (2 * sum(jobs))))) - 1;
-    next = run(end) + 1;
-    send(conns, servers, s, names, caller, run_command(run, min(jobs(s), numel(run))));
-    held{s} = run;
+    runs{s} = next:next + min(left, max(jobs(s), ceil(left * jobs(s) / (2 * sum(jobs))))) - 1;
+    next = runs{s}(end) + 1;
+    send(conns, servers, s, names, caller, run_command(runs{s}, min(jobs(s), numel(runs{s}))));
     sent(s) = toc(started);
     busy(s) = true;
   end
-  for s = answered(conns, servers, busy, sent, 10 + 4 * longest, started, names, caller)
+  for s = answered(conns, servers, busy, sent, allowed_silence(runs, jobs, per_block), ...
+                   started, names, caller)
     got = precv(conns(servers(s)));
     if ischar(got)
       error([caller ':cluster'], '%s: a block failed on server %s: %s', caller, names{s}, got);
     end
-    outs(held{s}) = reshape(got, 1, []);
-    done = done + numel(held{s});
+    outs(runs{s}) = reshape(got, 1, []);
+    done = done + numel(runs{s});
     busy(s) = false;
-    longest = max(longest, toc(started) - sent(s));
+    per_block = max([per_block, (toc(started) - sent(s)) / ceil(numel(runs{s}) / jobs(s))]);
   end
   if ~isempty(progress) && toc(started) - shown >= 10
     shown = toc(started);
@@ -238,6 +301,16 @@ while done < count
 end
 for s = 1:numel(servers)
   send(conns, servers, s, names, caller, 'clear kernels_block_;');
+end
+end
+
+function seconds = allowed_silence(runs, jobs, per_block)
+% How long each server may send nothing while it holds its run of blocks: 10 s and four times
+% what the run should take at the slowest time per block seen (PER_BLOCK; a minute while there
+% is none).
+seconds = repmat(60, 1, numel(runs));
+if ~isnan(per_block)
+  seconds = 10 + 4 * per_block * ceil(cellfun(@numel, runs) ./ jobs);
 end
 end
 
@@ -267,10 +340,11 @@ catch failure
 end
 end
 
-function ready = answered(conns, servers, waiting, since, patience, started, names, caller)
+function ready = answered(conns, servers, waiting, since, allowed, started, names, caller)
 % The servers among WAITING that have sent something, within half a second. An error where
 % one has failed (its connection broke, or a command it ran raised an error), or has sent
-% nothing for PATIENCE seconds since it was given its work (at SINCE, seconds after STARTED).
+% nothing for ALLOWED seconds (one for all, or one per server) since it was given its work (at
+% SINCE, seconds after STARTED).
 listed = find(waiting);
 try
   ready = listed(select_sockets(conns(servers(listed)), 0.5));
@@ -286,7 +360,10 @@ catch failure
 end
 ready = reshape(ready, 1, []);
 silent = toc(started) - since;
-late = setdiff(listed(silent(listed) > patience), ready);
+if isscalar(allowed)
+  allowed = repmat(allowed, 1, numel(waiting));
+end
+late = setdiff(listed(silent(listed) > allowed(listed)), ready);
 if ~isempty(late)
   error([caller ':cluster'], '%s: server %s has sent nothing for %.0f s: taken as lost', ...
         caller, names{late(1)}, silent(late(1)));
