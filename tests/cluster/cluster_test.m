@@ -75,8 +75,8 @@ assert (isequal (fieldnames (info_c.kernel_seconds), fieldnames (info.kernel_sec
 assert (info_c.kernel_seconds.pair_sqnorms_capped.calls > 20);
 assert (isequal (info_c.kernel_seconds.pair_sqnorms_capped.calls, ...
                  info.kernel_seconds.pair_sqnorms_capped.calls));
-checked (sprintf ('learn_metric over %d servers: the bits of one process (%d search blocks)', ...
-                  numel (hosts), info.kernel_seconds.pair_sqnorms_capped.calls));
+checked (sprintf (['learn_metric over %d servers: the bits of one process (%d impostor-search ', ...
+                   'blocks in all)'], numel (hosts), info.kernel_seconds.pair_sqnorms_capped.calls));
 
 maps = class_metrics (Xl, yl, 0.1, 0.3);
 cases = {'one map', info.map, Xh, yh, {};

@@ -81,9 +81,11 @@ EOF
 chmod +x "$work/cleanup.sh"
 cp "$work/cleanup.sh" "/tmp/$tag-cleanup.sh"
 # The watcher, outside this script's process group: once this script is gone (even by
-# SIGKILL; a zombie counts as gone), it cleans up; it ends by itself after 10 minutes at most.
-setsid bash -c "for i in \$(seq 6000); do grep -qs '^State:[[:space:]]*[^Z]' /proc/$$/status || \
-  break; sleep 0.1; done; bash /tmp/$tag-cleanup.sh; rm -f /tmp/$tag-cleanup.sh" \
+# SIGKILL; a zombie counts as gone), it cleans up, and so it does two minutes after the client's
+# time is up, if this script is still there then.
+ticks=$(((client_timeout + 120) * 10))
+setsid bash -c "for i in \$(seq $ticks); do grep -qs '^State:[[:space:]]*[^Z]' /proc/$$/status \
+  || break; sleep 0.1; done; bash /tmp/$tag-cleanup.sh; rm -f /tmp/$tag-cleanup.sh" \
   </dev/null >/dev/null 2>&1 &
 watcher=$!
 finish() {
