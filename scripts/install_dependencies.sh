@@ -11,7 +11,9 @@
 #   arm64     the aarch64 cross compiler and binutils, qemu-user to run its programs, and
 #             OpenBLAS of both integer widths of the arm64 architecture, which is added
 #   fashion   the Fashion-MNIST data set (scripts/fashion_demo.sh)
-#   parallel  Octave's parallel package, optional, for the learner's workers option
+#   parallel  Octave's parallel package, optional, for the learner's workers option, and a build
+#             of it with TLS for its cluster option (scripts/install_parallel_tls.sh: Debian's
+#             has none), with what that build needs
 #   comparison  Debian's scikit-learn, the peer of scripts/learner_comparison.sh
 #   all       every group (scripts/run_tests.sh)
 # Every group but demo builds on demo, whose packages are always included. Run as root it
@@ -26,7 +28,7 @@ declare -A group_packages=(
   [arm64]="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user libopenblas-dev:arm64
     libopenblas64-dev:arm64"
   [fashion]="dataset-fashion-mnist"
-  [parallel]="octave-parallel"
+  [parallel]="octave-parallel libgnutls28-dev pkg-config"
   [comparison]="python3-sklearn"
 )
 group_order=(demo tests windows arm64 fashion parallel comparison)
@@ -59,7 +61,15 @@ for group in "${groups[@]}"; do
   done
 done
 
+# What the Debian packages do not hold: the parallel package with TLS, built from Debian's source.
+after_packages() {
+  if [[ " ${groups[*]} " == *" parallel "* ]]; then
+    "$(dirname "$0")/install_parallel_tls.sh"
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  after_packages
   exit 0
 fi
 
@@ -91,3 +101,4 @@ for architecture in "${new_architectures[@]}"; do
 done
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+after_packages

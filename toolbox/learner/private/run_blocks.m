@@ -1,21 +1,32 @@
-function [results, clock] = run_blocks(block, count, pool, progress)
-%RUN_BLOCKS The blocks of a search, in this process or spread over worker processes.
+function [results, clock, seconds] = run_blocks(block, count, pool, progress)
+%RUN_BLOCKS The blocks of a search, in this process, over worker processes or over servers.
 %   [RESULTS, CLOCK] = RUN_BLOCKS(BLOCK, COUNT, POOL) calls OUT = BLOCK(B)
 %   for the blocks B = 1, ..., COUNT, each OUT a cell {RESULT, CLOCK} (the
 %   block's result and its kernels' times, KERNEL_CLOCK), and returns the
 %   1 x COUNT cell RESULTS of their results, in block order, and the sum of
-%   their clocks. BLOCK must be a handle to an anonymous function whose body
-%   calls function files (this folder's among them): worker processes
-%   cannot reach subfunctions.
+%   their clocks: the kernels' seconds over all blocks, wherever they ran,
+%   which exceed the time the search took where blocks run side by side.
+%   [RESULTS, CLOCK, SECONDS] = RUN_BLOCKS(...) also gives that time, the
+%   seconds from the call to its return in this process. BLOCK must be a
+%   handle to an anonymous function whose body calls function files (this
+%   folder's among them): other processes cannot reach subfunctions.
 %
 %   POOL.workers = 1 runs the blocks one after the other here. With more,
 %   they go to that many local worker processes: in Octave through
 %   parcellfun of the parallel package (Debian: octave-parallel), loaded
 %   here when it is installed; in MATLAB through parfor of the Parallel
-%   Computing Toolbox. Each block's result depends on that block alone and
-%   the results are gathered in block order, so they are the same as in one
-%   process. Without the package or toolbox the call raises
+%   Computing Toolbox. Without the package or toolbox the call raises
 %   CALLER:noWorkers, CALLER being POOL.caller.
+%
+%   A non-empty POOL.cluster spreads the blocks over servers instead (see
+%   CLUSTER_BLOCKS below): in Octave the connections that pconnect of the
+%   parallel package returned, each server started with the kernels and
+%   this learner on its path; in MATLAB the current parallel pool (gcp),
+%   through parfor. Anything else raises CALLER:cluster.
+%
+%   Each block's result depends on that block alone and the results are
+%   gathered in block order, so they are the same as in one process, bit
+%   for bit.
 %
 %   RUN_BLOCKS(..., PROGRESS) prints, in this process, how many blocks are
 %   done every ten seconds, after the words PROGRESS ('' prints nothing).
@@ -23,11 +34,22 @@ function [results, clock] = run_blocks(block, count, pool, progress)
 if nargin < 4
   progress = '';
 end
+started = tic;
 outs = cell(1, count);
+octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 if ~isempty(pool.cluster)
-  error([pool.caller ':cluster'], '%s: the cluster option is not available yet', pool.caller);
+  if octave
+    outs = cluster_blocks(block, count, pool, progress);
+  else
+    if ~isa(pool.cluster, 'parallel.Pool') || ~isequal(pool.cluster, gcp('nocreate'))
+      error([pool.caller ':cluster'], ...
+            '%s: option cluster takes the current parallel pool (gcp) in MATLAB', pool.caller);
+    end
+    parfor b = 1:count
+      outs{b} = block(b);
+    end
+  end
 elseif pool.workers <= 1 || count <= 1
-  started = tic;
   shown = 0;
   for b = 1:count
     outs{b} = block(b);
@@ -36,16 +58,8 @@ elseif pool.workers <= 1 || count <= 1
       fprintf('           %s: %d of %d blocks, %.1f s\n', progress, b, count, shown);
     end
   end
-elseif exist('OCTAVE_VERSION', 'builtin') ~= 0
-  if exist('parcellfun', 'file') == 0
-    try
-      pkg('load', 'parallel');
-    catch
-      error([pool.caller ':noWorkers'], ...
-            '%s: worker processes need the parallel package (Debian: octave-parallel)', ...
-            pool.caller);
-    end
-  end
+elseif octave
+  load_parallel(pool.caller);
   % A worker finds the functions of this folder once it has it on its own path.
   here = fileparts(mfilename('fullpath'));
   remote = @(b) subsref({addpath(here), block(b)}, struct('type', '{}', 'subs', {{2}}));
@@ -66,5 +80,317 @@ clock = kernel_clock();
 for b = 1:count
   results{b} = outs{b}{1};
   clock = kernel_clock(clock, outs{b}{2});
+end
+seconds = toc(started);
+end
+
+function load_parallel(caller)
+% Octave's parallel package, loaded where it is installed but not loaded yet.
+if exist('parcellfun', 'file') == 0
+  try
+    pkg('load', 'parallel');
+  catch
+    error([caller ':noWorkers'], ...
+          '%s: worker processes need the parallel package (Debian: octave-parallel)', caller);
+  end
+end
+end
+
+function outs = cluster_blocks(block, count, pool, progress)
+%CLUSTER_BLOCKS The blocks over the servers of a cluster of Octave's parallel package.
+%   The connections are those pconnect returned (TLS with SRP authentication
+%   is the package's default; they are taken as they are). BLOCK goes to each
+%   server once, as its text and the values of its variables, each value only
+%   where it differs from the one that server kept from the call before.
+%   Each server's first run of blocks holds one block per local process
+%   (network_set's nlocaljobs, else the server's cores, through parcellfun
+%   there), while this process runs the next block, timed; then each server
+%   is given the next run whenever it has sent its last results: half its
+%   share of the blocks left, at least one per local process. Each server finds the kernels and the learner on its path (it was
+%   started with their folder on Octave's path), adds the learner's private
+%   folder itself and must have the very files of this client
+%   (LEARNER_FINGERPRINT), or its results could differ. Where a server fails
+%   (its connection closes, or it sends nothing for 10 s plus four times what
+%   its run should take, while it holds blocks) or a block fails there, or the
+%   call is interrupted, the connections are closed (another call could not
+%   tell old results from new ones) and the call raises CALLER:cluster; no
+%   result is returned. (Sending has no time limit: a server that stops while
+%   it is sent more than the network buffers hold keeps the call waiting.)
+caller = pool.caller;
+conns = pool.cluster;
+if ~isa(conns, 'pconnections')
+  error([caller ':cluster'], ['%s: option cluster takes the connections to the servers ', ...
+                              'that pconnect of the parallel package returns (conns = ', ...
+                              'pconnect ({''host1'', ''host2''})), not a %s'], caller, ...
+        class(conns));
+end
+try
+  info = network_get_info(conns);
+catch failure
+  error([caller ':cluster'], ['%s: the cluster''s connections are closed (%s); connect ', ...
+                              'again with pconnect'], caller, failure.message);
+end
+servers = find(~[info.local_machine]);
+if isempty(servers)
+  error([caller ':cluster'], '%s: the cluster''s connections hold no server', caller);
+end
+if ~all([info(servers).open])
+  error([caller ':cluster'], ['%s: the cluster''s connections are closed (a server failed ', ...
+                              'or sclose closed them); connect again with pconnect'], caller);
+end
+if count <= 1
+  % One block: here, as fast and the same.
+  outs = cell(1, count);
+  for b = 1:count
+    outs{b} = block(b);
+  end
+  return
+end
+names = {info(servers).peername};
+jobs = [info(servers).nlocaljobs];
+cores = [info(servers).nproc];
+jobs(jobs == 0) = cores(jobs == 0);
+% Until the call has returned, any way out (an error, an interrupt) closes the connections.
+state = containers.Map({'done'}, {false});
+closer = onCleanup(@() close_unless_done(conns, state));
+try
+  places = arrayfun(@(i) sprintf('%s:%d', i.network_id, i.real_node_id), info(servers), ...
+                    'UniformOutput', false);
+  outs = spread(block, count, conns, servers, names, places, jobs, caller, progress);
+catch failure
+  message = failure.message;
+  if ~strcmp(failure.identifier, [caller ':cluster'])
+    message = sprintf('%s: the cluster failed: %s', caller, message);
+  end
+  error([caller ':cluster'], '%s; the connections are closed (connect again with pconnect)', ...
+        message);
+end
+state('done') = true;
+end
+
+function outs = spread(block, count, conns, servers, names, places, jobs, caller, progress)
+% The blocks over the servers (CLUSTER_BLOCKS), their outputs in block order. PLACES name the
+% servers across calls (their network and place in it).
+persistent holding
+if isempty(holding)
+  holding = containers.Map();
+end
+started = tic;
+% The block to each server as its text and the values of its variables, each value only where
+% it differs from the one the server holds from the call before (most of a search's data is the
+% same at every search). The server answers with the fingerprint of the learner and the kernels
+% it finds (LEARNER_FINGERPRINT), or '' where it finds no learn_metric.
+described = functions(block);
+values = struct();
+if ~isempty(described.workspace)
+  values = described.workspace{1};
+end
+variables = fieldnames(values)';
+listed = sprintf('''%s'', ', variables{:});
+make = sprintf(['kernels_fresh_ = precv (sockets(1)); kernels_found_ = which (''learn_metric''); ', ...
+                'if (isempty (kernels_found_)) psend ('''', sockets(1)); else ', ...
+                'addpath (fullfile (fileparts (kernels_found_), ''private'')); ', ...
+                'if (! exist (''kernels_held_'', ''var'')) kernels_held_ = struct (); endif; ', ...
+                '[kernels_block_, kernels_held_] = remote_block (''%s'', kernels_held_, ', ...
+                'kernels_fresh_, {%s}); ', ...
+                'if (! exist (''kernels_print_'', ''var'')) ', ...
+                'kernels_print_ = learner_fingerprint (fileparts (kernels_found_)); endif; ', ...
+                'psend (kernels_print_, sockets(1)); endif; clear kernels_found_ kernels_fresh_;'], ...
+               strrep(described.function, '''', ''''''), listed(1:end - min(2, end)));
+for s = 1:numel(servers)
+  fresh = struct();
+  kept = struct();
+  if holding.isKey(places{s})
+    kept = holding(places{s});
+  end
+  for v = 1:numel(variables)
+    name = variables{v};
+    if ~(isfield(kept, name) && isequal(kept.(name), values.(name)))
+      fresh.(name) = values.(name);
+    end
+  end
+  send(conns, servers, s, names, caller, make, fresh);
+end
+here = fileparts(fileparts(mfilename('fullpath')));
+own = own_fingerprint(here);
+% The sending's time bounds the answers' (on a network slow enough, sending is the most of it).
+waiting = true(1, numel(servers));
+allowed = 10 + 10 * toc(started);
+while any(waiting)
+  for s = answered(conns, servers, waiting, zeros(1, numel(servers)), allowed, started, ...
+                   names, caller)
+    print = precv(conns(servers(s)));
+    if isempty(print)
+      error([caller ':cluster'], ['%s: server %s finds no learn_metric on its path: start ', ...
+                                  'its pserver with the folder of the kernels and the ', ...
+                                  'learner on Octave''s path (OCTAVE_PATH=FOLDER)'], caller, ...
+            names{s});
+    elseif ~strcmp(print, own)
+      error([caller ':cluster'], ['%s: server %s has another build of the learner or the ', ...
+                                  'kernels than this client (%s): its results could differ'], ...
+            caller, names{s}, here);
+    end
+    waiting(s) = false;
+  end
+end
+% What each server holds now; the servers of other networks are gone (a network that failed
+% is closed), and what was kept for them with them.
+for key = holding.keys()
+  if ~any(strcmp(strtok(key{1}, ':'), strtok(places, ':')))
+    holding.remove(key{1});
+  end
+end
+for s = 1:numel(servers)
+  holding(places{s}) = values;
+end
+% Each server's first run holds one block per local process; meanwhile this process runs the
+% next block itself, timed: the time a block takes, which bounds how long a server may stay
+% silent (ALLOWED_SILENCE), until the servers' own runs tell more (the slowest block per
+% process).
+outs = cell(1, count);
+runs = cell(1, numel(servers));
+sent = zeros(1, numel(servers));
+busy = false(1, numel(servers));
+next = 1;
+for s = 1:numel(servers)
+  if next <= count
+    runs{s} = next:min(count, next + jobs(s) - 1);
+    next = runs{s}(end) + 1;
+    send(conns, servers, s, names, caller, run_command(runs{s}, numel(runs{s})));
+    sent(s) = toc(started);
+    busy(s) = true;
+  end
+end
+per_block = NaN;
+done = 0;
+if next <= count
+  timer = tic;
+  outs{next} = block(next);
+  per_block = toc(timer);
+  next = next + 1;
+  done = 1;
+end
+shown = 0;
+while done < count
+  for s = find(~busy)
+    if next > count
+      break
+    end
+    left = count - next + 1;
+    runs{s} = next:next + min(left, max(jobs(s), ceil(left * jobs(s) / (2 * sum(jobs))))) - 1;
+    next = runs{s}(end) + 1;
+    send(conns, servers, s, names, caller, run_command(runs{s}, min(jobs(s), numel(runs{s}))));
+    sent(s) = toc(started);
+    busy(s) = true;
+  end
+  for s = answered(conns, servers, busy, sent, allowed_silence(runs, jobs, per_block), ...
+                   started, names, caller)
+    got = precv(conns(servers(s)));
+    if ischar(got)
+      error([caller ':cluster'], '%s: a block failed on server %s: %s', caller, names{s}, got);
+    end
+    outs(runs{s}) = reshape(got, 1, []);
+    done = done + numel(runs{s});
+    busy(s) = false;
+    per_block = max([per_block, (toc(started) - sent(s)) / ceil(numel(runs{s}) / jobs(s))]);
+  end
+  if ~isempty(progress) && toc(started) - shown >= 10
+    shown = toc(started);
+    fprintf('           %s: %d of %d blocks, %.1f s\n', progress, done, count, shown);
+  end
+end
+for s = 1:numel(servers)
+  send(conns, servers, s, names, caller, 'clear kernels_block_;');
+end
+end
+
+function seconds = allowed_silence(runs, jobs, per_block)
+% How long each server may send nothing while it holds its run of blocks: 10 s and four times
+% what the run should take at the slowest time per block seen (PER_BLOCK; a minute while there
+% is none).
+seconds = repmat(60, 1, numel(runs));
+if ~isnan(per_block)
+  seconds = 10 + 4 * per_block * ceil(cellfun(@numel, runs) ./ jobs);
+end
+end
+
+function print = own_fingerprint(folder)
+% LEARNER_FINGERPRINT of FOLDER, made again only when a file there has changed. (A server makes
+% its own once a session.)
+persistent known
+listing = [reshape(dir(folder), [], 1); reshape(dir(fullfile(folder, 'private')), [], 1)];
+fields = [{listing.name}; {listing.bytes}; {listing.datenum}];
+signature = sprintf('%s %d %.10g;', fields{:});
+if isempty(known) || ~strcmp(known{1}, folder) || ~strcmp(known{2}, signature)
+  known = {folder, signature, learner_fingerprint(folder)};
+end
+print = known{3};
+end
+
+function send(conns, servers, s, names, caller, command, value)
+% COMMAND to server S to evaluate, then VALUE (where given) for it to receive; an error that
+% names the server where its connection has failed.
+try
+  reval(command, conns(servers(s)));
+  if nargin > 6
+    psend(value, conns(servers(s)));
+  end
+catch failure
+  error([caller ':cluster'], '%s: server %s failed: %s', caller, names{s}, failure.message);
+end
+end
+
+function ready = answered(conns, servers, waiting, since, allowed, started, names, caller)
+% The servers among WAITING that have sent something, within half a second. An error where
+% one has failed (its connection broke, or a command it ran raised an error), or has sent
+% nothing for ALLOWED seconds (one for all, or one per server) since it was given its work (at
+% SINCE, seconds after STARTED).
+listed = find(waiting);
+try
+  ready = listed(select_sockets(conns(servers(listed)), 0.5));
+catch failure
+  % The message counts the servers listed here.
+  position = str2double(regexp(failure.message, 'index (\d+)', 'tokens', 'once'));
+  if isscalar(position) && position >= 1 && position <= numel(listed)
+    error([caller ':cluster'], '%s: server %s failed: %s', caller, names{listed(position)}, ...
+          failure.message);
+  end
+  error([caller ':cluster'], '%s: a server of the cluster (one of %s) failed: %s', caller, ...
+        strjoin(names(listed), ', '), failure.message);
+end
+ready = reshape(ready, 1, []);
+silent = toc(started) - since;
+if isscalar(allowed)
+  allowed = repmat(allowed, 1, numel(waiting));
+end
+late = setdiff(listed(silent(listed) > allowed(listed)), ready);
+if ~isempty(late)
+  error([caller ':cluster'], '%s: server %s has sent nothing for %.0f s: taken as lost', ...
+        caller, names{late(1)}, silent(late(1)));
+end
+end
+
+function command = run_command(run, jobs)
+% What a server evaluates for the blocks RUN (a range): their outputs, in order, sent back as
+% one cell (or the message of the error a block raised), over JOBS local processes.
+if jobs > 1
+  each = sprintf(['parcellfun (%d, kernels_block_, num2cell (%d:%d), ''UniformOutput'', ', ...
+                  'false, ''VerboseLevel'', 0)'], jobs, run(1), run(end));
+else
+  each = sprintf('cellfun (kernels_block_, num2cell (%d:%d), ''UniformOutput'', false)', ...
+                 run(1), run(end));
+end
+command = ['try; kernels_out_ = ' each '; catch kernels_error_; ', ...
+           'kernels_out_ = kernels_error_.message; end_try_catch; ', ...
+           'psend (kernels_out_, sockets(1)); clear kernels_out_ kernels_error_;'];
+end
+
+function close_unless_done(conns, state)
+% The connections closed, unless the call that uses them has returned.
+if ~state('done')
+  try
+    sclose(conns);
+  catch
+  end
 end
 end
