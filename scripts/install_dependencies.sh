@@ -11,9 +11,9 @@
 #   arm64     the aarch64 cross compiler and binutils, qemu-user to run its programs, and
 #             OpenBLAS of both integer widths of the arm64 architecture, which is added
 #   fashion   the Fashion-MNIST data set (scripts/fashion_demo.sh)
-#   parallel  Octave's parallel package, optional, for the learner's workers option, and a build
-#             of it with TLS for its cluster option (scripts/install_parallel_tls.sh: Debian's
-#             has none), with what that build needs
+#   parallel  Octave's parallel package, optional, for the learner's workers option
+#   cluster   the parallel package built with TLS, for the learner's cluster option
+#             (scripts/install_parallel_tls.sh: Debian's has none), with what that build needs
 #   comparison  Debian's scikit-learn, the peer of scripts/learner_comparison.sh
 #   all       every group (scripts/run_tests.sh)
 # Every group but demo builds on demo, whose packages are always included. Run as root it
@@ -28,10 +28,11 @@ declare -A group_packages=(
   [arm64]="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user libopenblas-dev:arm64
     libopenblas64-dev:arm64"
   [fashion]="dataset-fashion-mnist"
-  [parallel]="octave-parallel libgnutls28-dev pkg-config"
+  [parallel]="octave-parallel"
+  [cluster]="octave-parallel libgnutls28-dev pkg-config"
   [comparison]="python3-sklearn"
 )
-group_order=(demo tests windows arm64 fashion parallel comparison)
+group_order=(demo tests windows arm64 fashion parallel cluster comparison)
 
 if [ $# -eq 0 ]; then
   echo "Usage: $0 GROUP... (groups: ${group_order[*]} all)" >&2
@@ -63,7 +64,7 @@ done
 
 # What the Debian packages do not hold: the parallel package with TLS, built from Debian's source.
 after_packages() {
-  if [[ " ${groups[*]} " == *" parallel "* ]]; then
+  if [[ " ${groups[*]} " == *" cluster "* ]]; then
     "$(dirname "$0")/install_parallel_tls.sh"
   fi
 }

@@ -10,7 +10,7 @@
 #   pkg ('local_list', 'PREFIX/octave_packages'); pkg load parallel
 # Nothing is done where PREFIX holds a build that has TLS. Needs root (apt-get source; a deb-src
 # entry for the system's Debian release is added when there is none), libgnutls28-dev and
-# pkg-config (scripts/install_dependencies.sh parallel installs both, and calls this).
+# pkg-config (scripts/install_dependencies.sh cluster installs both, and calls this).
 set -euo pipefail
 
 prefix=${1:-/usr/local/share/octave/parallel-tls}
@@ -32,7 +32,7 @@ fi
 version=$(dpkg-query -W -f='${Version}' octave-parallel)
 for program in pkg-config mkoctfile; do
   if ! command -v "$program" >/dev/null; then
-    echo "$0: $program is missing (scripts/install_dependencies.sh parallel)" >&2
+    echo "$0: $program is missing (scripts/install_dependencies.sh cluster)" >&2
     exit 1
   fi
 done

@@ -24,7 +24,8 @@ function [accuracy, predicted, seconds] = knn_accuracy(map, X_train, labels_trai
 %                         not depend on it)
 %      workers      1     local worker processes for the blocks (Octave's
 %                         parallel package); the result is the same
-%      cluster      []    servers for the blocks (pconnect); the same result
+%      cluster      []    servers for the blocks (pconnect; docs/cluster.md);
+%                         the same result
 %      leave_out    []    positions P in X_TRAIN: the test points are then
 %                         X_TRAIN(:, P), each classified by its K nearest
 %                         among the other training points (X_TEST and

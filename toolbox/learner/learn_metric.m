@@ -36,7 +36,9 @@ function [M, info] = learn_metric(X, labels, varargin)
 %      validation_every 1       passes between two measurements
 %      validation_patience 3    measurements in a row below the best that stop
 %      workers         1        local worker processes for the searches
-%      cluster         []       servers for the searches (pconnect)
+%      cluster         []       servers for the searches: the connections of
+%                               pconnect, each server started with the
+%                               kernels on its path (docs/cluster.md)
 %      verbose         false    print the progress: a line per pass
 %   and, for large data and the passes' own tuning (docs/learner.md):
 %   target_distance, widen, search_reach, search_every, triplets_every,
