@@ -163,7 +163,11 @@ stages.total = toc(total);
 fprintf(['\nTime of each stage: load %.1f s, PCA %.1f s, learning %.1f s, choice %.1f s, ', ...
          'test %.1f s; total %.1f s\n'], stages.load, stages.pca, stages.learning, ...
         stages.choice, stages.test, stages.total);
-kernel_report(single.kernel_seconds, stages.learning, single.passes);
+if opts.workers > 1 || ~isempty(opts.cluster)
+  kernel_report(single.kernel_seconds, stages.learning, single.passes, single.search_seconds);
+else
+  kernel_report(single.kernel_seconds, stages.learning, single.passes);
+end
 
 started = tic;
 [~, ~] = mkdir(output_folder);

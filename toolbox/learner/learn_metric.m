@@ -47,8 +47,9 @@ function [M, info] = learn_metric(X, labels, varargin)
 %   INFO holds map, start_map, chosen, history (per pass: loss, active,
 %   triplets, searched, seconds, map, validation), passes, stopped
 %   ('tolerance', 'validation', 'passes' or 'class_metrics'), best_pass,
-%   validation, start_validation, searches, candidates, targets (k x n) and
-%   kernel_seconds.
+%   validation, start_validation, searches, candidates, targets (k x n),
+%   kernel_seconds (summed over workers or servers) and search_seconds (the
+%   wall time of the target and impostor searches).
 %
 %   Example:
 %      [M, info] = learn_metric(X, labels, 'verbose', true);
@@ -162,10 +163,11 @@ if isequal(opts.per_class, true)
              'best', struct('pass', 0, 'L', L, 'accuracy', accuracy), 'start_map', L ./ spread', ...
              'start_validation', accuracy, 'searches', 0, ...
              'search', struct('pairs', zeros(2, 0)), ...
-             'targets', zeros(opts.k, 0), 'chosen', chosen, 'clock', clock, 'validated', validated);
+             'targets', zeros(opts.k, 0), 'chosen', chosen, 'clock', clock, ...
+             'validated', validated, 'search_seconds', 0);
   return
 end
-[targets, target_clock] = target_neighbours(L * Z, class_of, opts.k, pool);
+[targets, target_clock, target_seconds] = target_neighbours(L * Z, class_of, opts.k, pool);
 clock = kernel_clock(clock, target_clock);
 % Target pairs (i, j), anchor first: pair (i - 1) * k + r is point i and its r-th neighbour.
 anchors = ones(opts.k, 1) * (1:n);
@@ -193,7 +195,7 @@ s = struct('Z', Z, 'class_of', class_of, 'spread', spread * scale, 'k', opts.k, 
            'validated', validated, 'validation_blocks', {validation_blocks}, 'accuracy', NaN, ...
            'chosen', chosen, ...
            'best', struct('pass', 0, 'L', L, 'accuracy', NaN), 'unbettered', 0, 'calm', 0, ...
-           'stopped', '', 'passes', opts.passes);
+           'stopped', '', 'passes', opts.passes, 'search_seconds', target_seconds);
 s.history = history;
 if ~isempty(s.validated)
   s = validate(s, L);
@@ -369,9 +371,11 @@ progress = '';
 if opts.verbose
   progress = 'impostor search';
 end
-[blocks, clock] = run_blocks(@(j) within_block(Y, reach, plan.anchors{j}, plan.others{j}), ...
-                             numel(plan.anchors), s.pool, progress);
+[blocks, clock, seconds] = run_blocks(@(j) within_block(Y, reach, plan.anchors{j}, ...
+                                                        plan.others{j}), ...
+                                      numel(plan.anchors), s.pool, progress);
 s.clock = kernel_clock(s.clock, clock);
+s.search_seconds = s.search_seconds + seconds;
 % All pairs found from the anchors' side, then all from the other side, each in block order.
 parts = [{}, blocks{:}];
 s.search = struct('pairs', [zeros(2, 0), parts{1:2:end}, parts{2:2:end}], 'metric', s.Mz, ...
@@ -451,7 +455,8 @@ info = struct('map', map, 'history', {s.history}, 'passes', numel(s.history), ..
               'stopped', s.stopped, 'best_pass', s.best.pass, 'validation', s.best.accuracy, ...
               'start_map', s.start_map, 'start_validation', s.start_validation, ...
               'searches', s.searches, 'candidates', size(s.search.pairs, 2), ...
-              'targets', s.targets, 'chosen', s.chosen, 'kernel_seconds', s.clock);
+              'targets', s.targets, 'chosen', s.chosen, 'kernel_seconds', s.clock, ...
+              'search_seconds', s.search_seconds);
 end
 
 function s = validate(s, L)
@@ -471,21 +476,22 @@ s.dt = dt;
 s.reach = opts.widen * (max(reshape(dt, s.k, s.n), [], 1) + 1);
 end
 
-function [targets, clock] = target_neighbours(Y, class_of, k, pool)
+function [targets, clock, seconds] = target_neighbours(Y, class_of, k, pool)
 % The k nearest points of the same class of every point, class by class in blocks of anchors
-% against all members of their class.
+% against all members of their class; SECONDS the time the blocks took here.
 targets = zeros(k, size(Y, 2));
 clock = kernel_clock();
+seconds = 0;
 for c = 1:max(class_of)
   members = find(class_of == c);
   count = numel(members);
   [first, last, P] = query_blocks(count, count, pool.block_pairs);
   Yc = [Y(:, members), Y(:, members)];
-  [blocks, block_clock] = run_blocks(@(j) nearest_block(Yc, count, count + (first(j):last(j)), ...
-                                                        k, first(j):last(j), ...
-                                                        P{1 + (j == numel(first))}), ...
-                                     numel(first), pool);
+  block = @(j) nearest_block(Yc, count, count + (first(j):last(j)), k, first(j):last(j), ...
+                             P{1 + (j == numel(first))});
+  [blocks, block_clock, block_seconds] = run_blocks(block, numel(first), pool);
   clock = kernel_clock(clock, block_clock);
+  seconds = seconds + block_seconds;
   for j = 1:numel(first)
     targets(:, members(first(j):last(j))) = reshape(members(blocks{j}(1:k, :)), k, []);
   end
