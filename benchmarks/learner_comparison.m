@@ -73,7 +73,7 @@ function results = learner_comparison(varargin)
 %   See also LEARN_METRIC, CLASS_METRICS, KNN_ACCURACY, FASHION_DEMO.
 
 root = fileparts(fileparts(mfilename('fullpath')));
-spec = {'data', fullfile(fileparts(root), 'shared', 'data'), 'any';
+rules = {'data', fullfile(fileparts(root), 'shared', 'data'), 'any';
         'sets', {'wine', 'iris', 'digits', 'dna', 'vehicle', 'vowel', 'glass', 'sonar', ...
                  'ionosphere'}, 'any';
         'splits', 20, 'count'; 'seed', 0, 'count0'; 'fraction', 2 / 3, 'weight';
@@ -82,11 +82,11 @@ spec = {'data', fullfile(fileparts(root), 'shared', 'data'), 'any';
         'nca_seed', 0, 'count0'; 'python', '/usr/bin/python3', 'any';
         'table', fullfile(root, 'build', 'learner_comparison', 'table.md'), 'any';
         'quick', false, 'flag'; 'from', '', 'any'};
-opts = learner_options('learner_comparison', spec, varargin);
+opts = learner_options('learner_comparison', rules, varargin);
 if opts.quick
   % Quick: other defaults, the options given still applying.
-  spec(ismember(spec(:, 1), {'sets', 'splits', 'fashion'}), 2) = {{'wine', 'iris'}; 2; false};
-  opts = learner_options('learner_comparison', spec, varargin);
+  rules(ismember(rules(:, 1), {'sets', 'splits', 'fashion'}), 2) = {{'wine', 'iris'}; 2; false};
+  opts = learner_options('learner_comparison', rules, varargin);
 end
 [stem_folder, stem] = fileparts(opts.table);
 [~, ~] = mkdir(stem_folder);
@@ -204,20 +204,6 @@ data = struct('name', 'fashion', 'source', sprintf('%s, %d training images (seed
               'features', sprintf('%d pixels, %d PCA', size(X, 1), opts.fashion_dimensions));
 end
 
-function learn = split_draw(labels, fraction, seed)
-% A stratified split: round(fraction * count) points of each class to learn from, drawn after
-% rng(seed), the caller's random state restored after it.
-state = rng();
-rng(seed);
-learn = false(size(labels));
-for class = unique(labels)
-  members = find(labels == class);
-  chosen = randperm(numel(members), round(fraction * numel(members)));
-  learn(members(chosen)) = true;
-end
-rng(state);
-end
-
 function record = compare_on(data, seeds, opts, setup)
 % Every method on every split of one data set.
 S = numel(seeds);
@@ -234,7 +220,7 @@ exchange = tempname();
 mkdir(exchange);
 cleanup = onCleanup(@() remove_folder(exchange));
 for s = 1:S
-  learn = split_draw(data.y, opts.fraction, seeds(s));
+  learn = stratified_split(data.y, opts.fraction, seeds(s));
   X_train = data.X(:, learn);
   X_test = data.X(:, ~learn);
   if data.dimensions > 0

@@ -92,9 +92,9 @@ end
 [M, info] = result(s);
 end
 
-function spec = metric_options()
+function rules = metric_options()
 % The options, their defaults and rules (LEARNER_OPTIONS).
-spec = {'k', 3, 'count'; 'passes', 50, 'count0'; 'tolerance', 1e-3, 'nonnegative';
+rules = {'k', 3, 'count'; 'passes', 50, 'count0'; 'tolerance', 1e-3, 'nonnegative';
         'mu', 0.5, 'weight'; 'standardise', [], '?flag'; 'target_distance', 1, 'positive';
         'within', [], '?nonnegative'; 'per_class', [], '?flag'; 'widen', 1.5, 'positive';
         'search_reach', 1, 'positive';

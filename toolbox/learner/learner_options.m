@@ -1,12 +1,12 @@
-function opts = learner_options(caller, spec, args)
+function opts = learner_options(caller, rules, args)
 %LEARNER_OPTIONS Options of the learner's functions: defaults, names, checks.
 %
-%   OPTS = LEARNER_OPTIONS(CALLER, SPEC, ARGS) reads ARGS, the trailing
+%   OPTS = LEARNER_OPTIONS(CALLER, RULES, ARGS) reads ARGS, the trailing
 %   arguments of the function CALLER (a cell: nothing, one scalar struct,
 %   name-value pairs, or a struct followed by pairs; the names in any case, a
 %   later value overriding an earlier one), as LEARN_METRIC, KNN_ACCURACY and
 %   the demos take them, and
-%   gives the struct OPTS of every option. SPEC is an N x 3 cell, one row per
+%   gives the struct OPTS of every option. RULES is an N x 3 cell, one row per
 %   option: its name, its default and the rule its value must meet:
 %      'count'      a whole number >= 1
 %      'count0'     a whole number >= 0
@@ -29,12 +29,12 @@ function opts = learner_options(caller, spec, args)
 %
 %   See also LEARN_METRIC.
 
-if ~(ischar(caller) && iscell(spec) && size(spec, 2) == 3 && iscellstr(spec(:, 1)) && ...
+if ~(ischar(caller) && iscell(rules) && size(rules, 2) == 3 && iscellstr(rules(:, 1)) && ...
      iscell(args))
-  error('learner_options:usage', ['learner_options: CALLER is a name, SPEC an N x 3 cell of ', ...
+  error('learner_options:usage', ['learner_options: CALLER is a name, RULES an N x 3 cell of ', ...
                                   'names, defaults and rules, ARGS a cell of arguments']);
 end
-opts = cell2struct(spec(:, 2), spec(:, 1), 1);
+opts = cell2struct(rules(:, 2), rules(:, 1), 1);
 names = {};
 values = {};
 if ~isempty(args) && isstruct(args{1})
@@ -54,13 +54,13 @@ end
 names = [names, args(1:2:end)];
 values = [values, args(2:2:end)];
 for i = 1:numel(names)
-  row = find(strcmpi(spec(:, 1), names{i}), 1);
+  row = find(strcmpi(rules(:, 1), names{i}), 1);
   if isempty(row)
     error([caller ':unknownOption'], '%s: unknown option %s (options: %s)', caller, ...
-          names{i}, strjoin(spec(:, 1)', ', '));
+          names{i}, strjoin(rules(:, 1)', ', '));
   end
-  name = spec{row, 1};
-  opts.(name) = checked(caller, name, values{i}, spec{row, 3});
+  name = rules{row, 1};
+  opts.(name) = checked(caller, name, values{i}, rules{row, 3});
 end
 end
 
