@@ -47,7 +47,14 @@ if ! apt-get source --download-only "octave-parallel=$version" >/dev/null 2>&1; 
   # from.
   . /etc/os-release
   mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
-  mirror=${mirror:-http://deb.debian.org/debian}
+  if [ -z "$mirror" ]; then
+    mirror=$(awk '$1 == "deb" { print ($2 ~ /^\[/ ? $3 : $2); exit }' /etc/apt/sources.list \
+      2>/dev/null)
+  fi
+  if [ -z "$mirror" ]; then
+    echo "$0: no Debian mirror found in the apt sources for its source package" >&2
+    exit 1
+  fi
   cat >/etc/apt/sources.list.d/octave-parallel-source.sources <<EOF
 Types: deb-src
 URIs: $mirror
