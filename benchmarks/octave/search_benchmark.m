@@ -57,7 +57,7 @@ X = [];
 class_of = class_of(:)';
 [Y, reach] = learner_start(Z, class_of);
 d = size(Y, 1);
-plan = search_plan(class_of, 2^20);
+plan = search_plan(class_of, 2^20);  % the learner's own (toolbox/learner/private)
 blocks = numel(plan.anchors);
 prepared = toc(started);
 
@@ -154,26 +154,6 @@ end
 scale = mean(targets(:));
 Y = Y / sqrt(scale);
 reach = 1.2 * 1.2 * (max(targets, [], 1) / scale + 1);
-end
-
-function plan = search_plan(class_of, block_pairs)
-% The learner's blocks of the impostor search: the anchors of each class, b at a time,
-% against the points of later classes, m at a time.
-classes = max(class_of);
-later = arrayfun(@(c) nnz(class_of > c), 1:classes);
-m = max(1, min(max(later), round(sqrt(block_pairs))));
-b = max(1, floor(block_pairs / m));
-plan = struct('anchors', {{}}, 'others', {{}});
-for c = 1:classes - 1
-  members = find(class_of == c);
-  others = find(class_of > c);
-  for first = 1:b:numel(members)
-    for first_other = 1:m:numel(others)
-      plan.anchors{end + 1} = members(first:min(first + b - 1, end));
-      plan.others{end + 1} = others(first_other:min(first_other + m - 1, end));
-    end
-  end
-end
 end
 
 function [pairs, patterns] = old_within(Y, reach, anchors, others, patterns)
