@@ -356,10 +356,12 @@
 %! else
 %!   assert (M, single);
 %! endif
-%! % Asked for, one metric per class without passes.
-%! [M, info] = learn_metric (Xl, yl, 'per_class', true);
-%! assert ({info.passes, info.stopped, size(M, 3), info.chosen.per_class}, ...
-%!         {0, 'class_metrics', 3, true});
+%! % Asked for, one metric per class without passes, also where no validation is asked for.
+%! for validation = {[], 0}
+%!   [M, info] = learn_metric (Xl, yl, 'per_class', true, 'validation', validation{1});
+%!   assert ({info.passes, info.stopped, size(M, 3), info.chosen.per_class}, ...
+%!           {0, 'class_metrics', 3, true});
+%! endfor
 
 %!error <unknown option> learn_metric (Xl, yl, fixed, 'pases', 3)
 %!error <unknown option> knn_accuracy (eye (13), Xl, yl, Xh, yh, 3, struct ('blocks', 3))

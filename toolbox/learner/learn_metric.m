@@ -149,8 +149,7 @@ if opts.verbose
 end
 validated = unique(round(linspace(1, n, min(opts.validation, n))));
 pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, ...
-              'block_pairs', opts.block_pairs, ...
-              'caller', 'learn_metric');
+              'block_pairs', opts.block_pairs, 'caller', 'learn_metric');
 [Z, spread, L, chosen, clock, validation_blocks] = choose_start(X, class_of, validated, opts, pool);
 history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
                  'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0), ...
@@ -328,10 +327,15 @@ end
 
 function [maps, chosen, clock] = class_choice(Z, class_of, chosen, clock, opts, pool)
 % One metric per class (CLASS_METRICS) over a few of its parameters, chosen and measured on
-% as many points as the validation measures, with its kernels' time.
+% as many points as the validation measures (2,000 where it measures none), with its kernels'
+% time.
+measured = opts.validation;
+if measured == 0
+  measured = 2000;
+end
 try
   [maps, ~, choice] = class_metrics(Z, class_of, 'shrink', [0.01 0.1 1], 'pooled', [0.3 0.7], ...
-                                    'validation', max(1, min(opts.validation, numel(class_of))), ...
+                                    'validation', min(measured, numel(class_of)), ...
                                     'k', opts.k, 'block_pairs', pool.block_pairs, ...
                                     'workers', pool.workers, 'cluster', pool.cluster);
 catch failure
@@ -439,8 +443,9 @@ end
 end
 
 function [M, info] = result(s)
-% The metric kept (the validation's best, or the last) over the raw features, and the report.
-if isempty(s.validated)
+% The metric kept (the validation's best, or the last; or one metric per class) over the raw
+% features, and the report.
+if isempty(s.validated) && ~s.chosen.per_class
   s.best = struct('pass', numel(s.history), 'L', s.L, 'accuracy', NaN);
 end
 if isempty(s.stopped)
