@@ -111,7 +111,6 @@ for f = 1:numel(folds)
   for c = find(accumarray(class_of(fit)', 1, [C 1])' < 2)
     fit(class_of == c) = true;
   end
-  blocks = {};
   for i = 1:size(candidates, 1)
     try
       maps = covariance_maps(X(:, fit), class_of(fit), candidates(i, 1), candidates(i, 2));
@@ -123,8 +122,7 @@ for f = 1:numel(folds)
       continue
     end
     maps = repmat(maps, 1, 1, C / size(maps, 3));
-    [winner, fold_clock, ~, blocks] = nearest_classes(maps, X, class_of, C, [], opts.k, ...
-                                                      measured, pool, blocks);
+    [winner, fold_clock] = nearest_classes(maps, X, class_of, C, [], opts.k, measured, pool);
     clock = kernel_clock(clock, fold_clock);
     right(i) = right(i) + sum(winner == class_of(measured));
   end

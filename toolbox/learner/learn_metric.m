@@ -150,7 +150,7 @@ end
 validated = unique(round(linspace(1, n, min(opts.validation, n))));
 pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, ...
               'block_pairs', opts.block_pairs, 'caller', 'learn_metric');
-[Z, spread, L, chosen, clock, validation_blocks] = choose_start(X, class_of, validated, opts, pool);
+[Z, spread, L, chosen, clock] = choose_start(X, class_of, validated, opts, pool);
 history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
                  'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0), ...
                  'validation', cell(1, 0));
@@ -191,7 +191,7 @@ s = struct('Z', Z, 'class_of', class_of, 'spread', spread * scale, 'k', opts.k, 
            'search', struct('pairs', zeros(2, 0), 'metric', [], 'reach', []), ...
            'searched', false, 'searches', 0, 'last_search', 0, 'triplets', [], 'dc', [], ...
            'loss', NaN, 'active', 0, 'pool', pool, 'clock', clock, 'started', started, ...
-           'validated', validated, 'validation_blocks', {validation_blocks}, 'accuracy', NaN, ...
+           'validated', validated, 'accuracy', NaN, ...
            'chosen', chosen, ...
            'best', struct('pass', 0, 'L', L, 'accuracy', NaN), 'unbettered', 0, 'calm', 0, ...
            'stopped', '', 'passes', opts.passes, 'search_seconds', target_seconds);
@@ -211,7 +211,7 @@ if opts.verbose
 end
 end
 
-function [Z, spread, L, chosen, clock, blocks] = choose_start(X, class_of, validated, opts, pool)
+function [Z, spread, L, chosen, clock] = choose_start(X, class_of, validated, opts, pool)
 % The coordinates Z = (X - center) ./ spread and the map L to start from: the features raw or
 % standardised (a constant feature keeps its scale), the Euclidean metric on them or the
 % inverse of their within-class covariance, as the options say or, where they leave it open,
@@ -230,13 +230,11 @@ if isempty(within)
 end
 [standardise, within] = ndgrid(standardise, within);
 candidates = [standardise(:), within(:)];
-blocks = {};
 measured = validated;
 if isempty(measured)
   measured = unique(round(linspace(1, numel(class_of), min(numel(class_of), 2000))));
 end
 accuracy = NaN(size(candidates, 1), 1);
-choice_blocks = {};
 clock = kernel_clock();
 for c = 1:size(candidates, 1)
   try
@@ -257,15 +255,11 @@ for c = 1:size(candidates, 1)
                                  'distances overflow; scale X down'], max(abs(X(:))));
   end
   if size(candidates, 1) > 1
-    [winner, choice_clock, ~, choice_blocks] = nearest_classes(L, Z, class_of, max(class_of), ...
-                                                               [], opts.k, measured, pool, ...
-                                                               choice_blocks);
+    [winner, choice_clock] = nearest_classes(L, Z, class_of, max(class_of), [], opts.k, ...
+                                             measured, pool);
     accuracy(c) = mean(winner == class_of(measured));
     clock = kernel_clock(clock, choice_clock);
   end
-end
-if ~isempty(validated)
-  blocks = choice_blocks;
 end
 [~, best] = max(accuracy);
 chosen = struct('standardise', logical(candidates(best, 1)), 'within', candidates(best, 2), ...
@@ -465,11 +459,9 @@ info = struct('map', map, 'history', {s.history}, 'passes', numel(s.history), ..
 end
 
 function s = validate(s, L)
-% The leave-one-out k-NN accuracy of the validation's points under the map L, its blocks made
-% once for every measurement.
-[winner, clock, ~, s.validation_blocks] = nearest_classes(L, s.Z, s.class_of, max(s.class_of), ...
-                                                          [], s.k, s.validated, s.pool, ...
-                                                          s.validation_blocks);
+% The leave-one-out k-NN accuracy of the validation's points under the map L.
+[winner, clock] = nearest_classes(L, s.Z, s.class_of, max(s.class_of), [], s.k, s.validated, ...
+                                  s.pool);
 s.accuracy = mean(winner == s.class_of(s.validated));
 s.clock = kernel_clock(s.clock, clock);
 end
@@ -490,10 +482,10 @@ seconds = 0;
 for c = 1:max(class_of)
   members = find(class_of == c);
   count = numel(members);
-  [first, last, P] = query_blocks(count, count, pool.block_pairs);
+  [first, last] = query_blocks(count, count, pool.block_pairs);
   Yc = [Y(:, members), Y(:, members)];
-  block = @(j) nearest_block(Yc, count, count + (first(j):last(j)), k, first(j):last(j), ...
-                             P{1 + (j == numel(first))});
+  filter = nearest_filter(Yc, count);
+  block = @(j) nearest_block(Yc, filter, count, first(j):last(j), k, first(j):last(j));
   [blocks, block_clock, block_seconds] = run_blocks(block, numel(first), pool);
   clock = kernel_clock(clock, block_clock);
   seconds = seconds + block_seconds;

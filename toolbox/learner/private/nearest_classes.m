@@ -1,5 +1,5 @@
-function [winner, clock, rows, blocks] = nearest_classes(maps, X_train, class_of, C, X_test, k, ...
-                                                         leave_out, opts, blocks)
+function [winner, clock, rows] = nearest_classes(maps, X_train, class_of, C, X_test, k, ...
+                                                 leave_out, opts)
 %NEAREST_CLASSES The k-nearest-neighbour vote of each query, under one map or one per class.
 %   [WINNER, CLOCK] = NEAREST_CLASSES(MAPS, X_TRAIN, CLASS_OF, C, X_TEST, K,
 %   LEAVE_OUT, OPTS) gives each query the position in 1..C of the class most
@@ -11,8 +11,6 @@ function [winner, clock, rows, blocks] = nearest_classes(maps, X_train, class_of
 %   the pairs of a block, OPTS.workers spreads the blocks (RUN_BLOCKS);
 %   CLOCK holds the kernels' times, ROWS the K x m nearest training points
 %   of each query, nearest first. The inputs are checked by the caller.
-%   BLOCKS holds each group's blocks and their pair matrices (QUERY_BLOCKS),
-%   for a call with the same training points, groups and queries to reuse.
 
 n_train = size(X_train, 2);
 groups = size(maps, 3);
@@ -31,9 +29,6 @@ n_test = numel(queries);
 clock = kernel_clock();
 winner = zeros(1, n_test);
 rows = zeros(k, n_test);
-if nargin < 9
-  blocks = {};
-end
 if n_test == 0
   return
 end
@@ -57,18 +52,13 @@ for g = 1:groups
                                    'distances overflow; scale X or MAP down'], opts.caller, ...
           max(abs(Y(:))));
   end
-  % The group's references, then the queries, gathered once: each block takes its columns as
-  % ranges (a copy much faster than a gather of the same columns).
+  % The group's references, then the queries, gathered once, and their filter.
   m = numel(references);
   Y = [Y(:, references), Y(:, queries)];
-  if numel(blocks) < g
-    [first, last, P] = query_blocks(m, n_test, opts.block_pairs);
-    blocks{g} = {first, last, P};
-  end
-  [first, last, P] = blocks{g}{:};
-  [found, block_clock] = run_blocks(@(j) nearest_block(Y, m, m + (first(j):last(j)), k, ...
-                                                       own(first(j):last(j)), ...
-                                                       P{1 + (j == numel(first))}), ...
+  filter = nearest_filter(Y, m);
+  [first, last] = query_blocks(m, n_test, opts.block_pairs);
+  [found, block_clock] = run_blocks(@(j) nearest_block(Y, filter, m, first(j):last(j), k, ...
+                                                       own(first(j):last(j))), ...
                                     numel(first), opts);
   clock = kernel_clock(clock, block_clock);
   % Each block's rows above its distances; the rows of the group's references to columns of

@@ -78,80 +78,35 @@ function near = survivors(Yo, Ya, ro, ra)
 % partial sum between the two is returned as the pair's distance: those pairs (both reaches
 % below 0.5 or NaN) are all kept.
 %
-% The full sum is the squared distance s of the pair up to its rounding: with d rows,
-% D >= (1 - g) * s - d * 2^-1075, g = g_(d+2) (g_k = k * u / (1 - k * u), u = 2^-53; each
-% square goes through at most d + 1 roundings, a difference, a square and at most d - 1
-% additions of terms >= 0, in any order, fused or not; and the underflow of the squares).
-% A pair is found only if s < E (1 + 2 g) + d * 2^-1075 (1 + 2 g).
-%
-% The filter works on the points scaled by a power of two sigma (exact but for underflow)
-% so that their squared norms are at most 1, rounded to single precision (x = single(sigma
-% * y)), with the thresholds scaled by sigma^2, and bounds each pair's threshold by a sum
-% alpha(a) + beta(l) >= max(ra(a), ro(l)): beta = max(ro, theta), alpha = max(0, ra -
-% theta), theta the median of the block's reaches (nearly exact for reaches near it), both
-% capped at 6 (a pair of points of squared norms at most 1.01 is at most 4.05 apart, so a
-% threshold of 6 keeps it whatever its distance). One product of the matrices
-% [2 x_l; beta(l) - |x_l|^2] and [x_a; 1] gives 2 x_l' x_a - |x_l|^2 + beta(l) =
+% The filter works on the block's points scaled and rounded to single (SINGLE_POINTS, whose
+% slack covers every rounding below), with the thresholds scaled by sigma^2, and bounds each
+% pair's threshold by a sum alpha(a) + beta(l) >= max(ra(a), ro(l)): beta = max(ro, theta),
+% alpha = max(0, ra - theta), theta the median of the block's reaches (nearly exact for
+% reaches near it), both capped at 6 (a pair of points of squared norms at most 1.01 is at
+% most 4.05 apart, so a threshold of 6 keeps it whatever its distance). One product of the
+% matrices [2 x_l; beta(l) - |x_l|^2] and [x_a; 1] gives 2 x_l' x_a - |x_l|^2 + beta(l) =
 % |x_a|^2 + beta(l) - s~ (s~ the squared distance of the rounded points), and a pair
-% survives where it exceeds |x_a|^2 - alpha(a) - slack. In scaled units the slack covers:
-%   - the rounding of the points to single: |s~ - sigma^2 s| <= 4.02 e + e^2 with
-%     e = 2.02 us + 2 eta sqrt(d), us = 2^-24, eta = 2^-126 (underflow, also flushed);
-%   - the product, of length d + 1 in single: gs (|x_l|^2 + |x_a|^2 + |w|) + (d + 1) eta
-%     <= 10 gs + (d + 1) eta (gs = g_(d+1) in single, any order of summation, fused or not;
-%     |w| <= 7.02 is the augmented entry),
-%     and the rounding of w to single, at most 7.02 us + eta;
-%   - the norms, summed in double from the single points (exact squares): 2 g;
-%   - the kernel's rounding above, 12 g + d sigma^2 2^-1075 (thresholds below 6);
-%   - the scaling and subtractions of the thresholds in double (below 1e-13), and the
-%     rounding of the comparison row to single (7.1 us + eta).
-% The slack is twice their sum. Blocks whose points are not all finite, all below 2^-1000,
-% or too long for the bound (d us >= 0.01), skip the filter: every pair goes to the kernel.
+% survives where it exceeds |x_a|^2 - alpha(a) - slack. Blocks that the filter cannot bound
+% skip it: every pair goes to the kernel.
 m = numel(ro);
 b = numel(ra);
-d = size(Yo, 1);
-us = pow2(-24);
-if (d + 1) * us >= 0.01
+F = single_points([Yo, Ya]);
+if isempty(F)
   near = (1:m * b)';
   return
 end
-% sigma = 2^e puts the largest squared norm in [1/4, 1]. Where the squares overflow or
-% underflow, the points are first brought to a largest magnitude in [1/2, 1) (points below
-% 2^-1000 have no such factor).
-norms = [dot(Yo, Yo, 1), dot(Ya, Ya, 1)];
-if isfinite(sum(norms)) && max(norms) >= pow2(-900)
-  [~, e2] = log2(max(norms));
-  e = -ceil(e2 / 2);
-else
-  top = max([0; abs(Yo(:)); abs(Ya(:))]);
-  [~, e1] = log2(top);
-  norms = [dot(Yo * pow2(-e1), Yo * pow2(-e1), 1), dot(Ya * pow2(-e1), Ya * pow2(-e1), 1)];
-  if ~isfinite(sum(norms)) || e1 < -1000
-    near = (1:m * b)';
-    return
-  end
-  [~, e2] = log2(max(norms));
-  e = -e1 - ceil(e2 / 2);
-end
-Xo = single(Yo * pow2(e));
-Xa = single(Ya * pow2(e));
-no = dot(double(Xo), double(Xo), 1);
-na = dot(double(Xa), double(Xa), 1);
-if ~(max([no, na]) <= 1.01)
-  near = (1:m * b)';
-  return
-end
-sigma = pow2(e);
+Xo = F.X(:, 1:m);
+Xa = F.X(:, m + 1:end);
+no = F.norms(1:m);
+na = F.norms(m + 1:end);
+sigma = F.sigma;
 ro_x = (ro * sigma) * sigma;
 ra_x = (ra * sigma) * sigma;
 cap = 6;
 theta = median(max([ro_x; ra_x], 0));
 beta = min(cap, max(ro_x, theta));
 alpha = min(cap, max(0, ra_x - theta));
-eta = pow2(-126);
-gs = (d + 1) * us / (1 - (d + 1) * us);
-gd = (d + 2) * pow2(-53) / (1 - (d + 2) * pow2(-53));
-slack = 2 * (10 * gs + 24 * us + 12 * (d + 2) * eta + 14 * gd + d * pow2(2 * e - 1074) + 1e-12);
-bar = single(na' - alpha - slack)';
+bar = single(na' - alpha - F.slack)';
 % The others in rows, the anchors in columns: find gives the pairs by anchor, then by other.
 A = [2 * Xo; single(beta' - no)];
 K = A' * [Xa; ones(1, b, 'single')];
