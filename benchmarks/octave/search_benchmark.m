@@ -58,7 +58,9 @@ class_of = class_of(:)';
 [Y, reach] = learner_start(Z, class_of);
 d = size(Y, 1);
 plan = search_plan(class_of, 2^20);  % the learner's own (toolbox/learner/private)
-blocks = numel(plan.anchors);
+blocks = size(plan.blocks, 2);
+anchors_of = @(j) plan.members{plan.blocks(1, j)}(plan.blocks(2, j):plan.blocks(3, j));
+others_of = @(j) plan.later{plan.blocks(1, j)}(plan.blocks(4, j):plan.blocks(5, j));
 prepared = toc(started);
 
 old_seconds = 0;
@@ -69,15 +71,16 @@ found = [0, 0];
 same = true;
 % The pair matrices of every shape of block, made before the timing: the learner keeps them
 % from one search to the next.
-shapes = unique([cellfun(@numel, plan.others); cellfun(@numel, plan.anchors)]', 'rows');
+shapes = unique([plan.blocks(5, :) - plan.blocks(4, :) + 1; ...
+                 plan.blocks(3, :) - plan.blocks(2, :) + 1]', 'rows');
 patterns = struct('m', {}, 'b', {}, 'P', {});
 for s = 1:rows(shapes)
   patterns(s) = struct('m', shapes(s, 1), 'b', shapes(s, 2), ...
                        'P', pair_pattern(shapes(s, 1), shapes(s, 2)));
 end
 for j = 1:blocks
-  anchors = plan.anchors{j};
-  others = plan.others{j};
+  anchors = anchors_of(j);
+  others = others_of(j);
   for turn = 1:2
     if (turn == 1) == (mod(j, 2) == 1)
       timer = tic;

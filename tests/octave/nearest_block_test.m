@@ -25,13 +25,17 @@
 %!endfunction
 
 %!function check (Y, m, queries, k, own, name)
+%! % With the filter, the references in one chunk and in chunks of 7 (ties across chunks), and
+%! % without it (the kernel's distances rank them), in chunks of 40.
 %! expected = every_reference (Y, m, queries, k, own);
-%! for filter = {nearest_filter(Y, m), []}
-%!   out = nearest_block (Y, filter{1}, m, queries, k, own);
+%! filters = {nearest_filter(Y, m, m), nearest_filter(Y, m, 7), ...
+%!            struct("A", [], "Q", [], "slack", 0, "chunk", 40)};
+%! for f = 1:numel (filters)
+%!   out = nearest_block (Y, filters{f}, m, queries, k, own);
 %!   assert (iscell (out) && numel (out) == 2, name);
 %!   if ! isequal (out{1}, expected)
-%!     error ("%s (filter %d): %d of %d entries differ", name, ! isempty (filter{1}), ...
-%!            nnz (out{1} != expected), numel (expected));
+%!     error ("%s (filter %d): %d of %d entries differ", name, f, nnz (out{1} != expected), ...
+%!            numel (expected));
 %!   endif
 %! endfor
 %!endfunction
@@ -101,10 +105,10 @@
 %!test
 %! Y = image_like (3000, 50, 6);
 %! check (Y, 2700, 1:300, 3, zeros (1, 300), "a full block");
-%! out = nearest_block (Y, nearest_filter (Y, 2700), 2700, 1:300, 3, zeros (1, 300));
+%! out = nearest_block (Y, nearest_filter (Y, 2700, 1024), 2700, 1:300, 3, zeros (1, 300));
 %! assert (sort (fieldnames (out{2})), {"k_lowest"; "pair_sqnorms"});
 %! assert (out{2}.pair_sqnorms.calls, 1);
-%! assert (out{2}.k_lowest.calls, 2);
+%! assert (out{2}.k_lowest.calls, 5);
 
 %!test
 %! rmpath (private_folder);

@@ -207,7 +207,7 @@ s.Y = L * s.Z;
 s = moved(s, dt', opts);
 if opts.verbose
   fprintf('           start: %d target pairs, %d search blocks, %.2f s\n', size(Pt, 2), ...
-          numel(plan.anchors), toc(started));
+          size(plan.blocks, 2), toc(started));
 end
 end
 
@@ -369,9 +369,8 @@ progress = '';
 if opts.verbose
   progress = 'impostor search';
 end
-[blocks, clock, seconds] = run_blocks(@(j) within_block(Y, reach, plan.anchors{j}, ...
-                                                        plan.others{j}), ...
-                                      numel(plan.anchors), s.pool, progress);
+[blocks, clock, seconds] = run_blocks(@(j) impostor_block(Y, reach, plan, j), ...
+                                      size(plan.blocks, 2), s.pool, progress);
 s.clock = kernel_clock(s.clock, clock);
 s.search_seconds = s.search_seconds + seconds;
 % All pairs found from the anchors' side, then all from the other side, each in block order.
@@ -482,9 +481,9 @@ seconds = 0;
 for c = 1:max(class_of)
   members = find(class_of == c);
   count = numel(members);
-  [first, last] = query_blocks(count, count, pool.block_pairs);
+  [first, last, chunk] = query_blocks(count, count, pool.block_pairs);
   Yc = [Y(:, members), Y(:, members)];
-  filter = nearest_filter(Yc, count);
+  filter = nearest_filter(Yc, count, chunk);
   block = @(j) nearest_block(Yc, filter, count, first(j):last(j), k, first(j):last(j));
   [blocks, block_clock, block_seconds] = run_blocks(block, numel(first), pool);
   clock = kernel_clock(clock, block_clock);

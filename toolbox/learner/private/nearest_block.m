@@ -8,54 +8,85 @@ function out = nearest_block(Y, filter, m, queries, k, own)
 %   references (Inf with row 0 where fewer than K references are left).
 %   OWN, one element per query, leaves query b out of its own neighbours
 %   where it is reference OWN(b) (0: it is not one). FILTER is that of
-%   NEAREST_FILTER (Y, M), or [] for none.
+%   NEAREST_FILTER(Y, M, CHUNK).
 %
-%   The kernel runs on a few references a query only: a product in single
-%   precision gives each distance within FILTER.slack / 2 of the kernel's
-%   (SINGLE_POINTS), so the references it puts within twice that of the
-%   query's K-th nearest hold every reference the kernel puts at or below
-%   its K-th nearest. K_LOWEST on those alone, in row order, gives the same
-%   rows and values as on all the references: a value above the K-th it
-%   keeps in the end never decides where the others go.
+%   The references go FILTER.chunk at a time. Each chunk scores them: by a
+%   product in single precision, within FILTER.slack / 2 of the kernel's
+%   distance (SINGLE_POINTS), or, without a filter, by the kernel itself
+%   (margin 0). A reference is kept where its score is within twice that of
+%   the K-th lowest of its chunk; the kept ones within it of the K-th lowest
+%   of all that were kept hold every reference the kernel puts at or below
+%   the query's K-th nearest. The kernel then measures those alone, and
+%   K_LOWEST on them in row order gives the same rows and values as on all
+%   the references: a value above the K-th it keeps in the end never
+%   decides where the others go.
 
 queries = reshape(queries, 1, []);
 own = reshape(own, 1, []);
 b = numel(queries);
 left_out = find(own);
-if isempty(filter)
-  P = [repmat(1:m, 1, b); reshape(repmat(m + queries, m, 1), 1, [])];
-  [clock, D] = kernel_clock(kernel_clock(), 'pair_sqnorms', Y, P);
-  D = reshape(D, m, b);
-  D(own(left_out) + (left_out - 1) * m) = Inf;
-  [clock, values, rows] = kernel_clock(clock, 'k_lowest', D, k);
-  out = {[rows; values], clock};
-  return
+filtered = ~isempty(filter.A);
+margin = 0;
+if filtered
+  margin = 2 * filter.slack;
+  Q = [filter.Q(:, queries); ones(1, b, 'single')];
 end
-% -K = s~ - |x_q|^2 for reference r in row r and query q in column q: the order of the
-% rounded distances of each query.
-K = -double(filter.A' * [filter.Q(:, queries); ones(1, b, 'single')]);
-K(own(left_out) + (left_out - 1) * m) = Inf;
-[clock, values] = kernel_clock(kernel_clock(), 'k_lowest', K, k);
-keep = K <= values(end, :) + 2 * filter.slack;
-keep(own(left_out) + (left_out - 1) * m) = false;
-K = [];
-[r, q] = find(keep);
-r = r(:);
-q = q(:);
-keep = [];
-[clock, D] = kernel_clock(clock, 'pair_sqnorms', Y, [r, m + reshape(queries(q), [], 1)]');
-% Each query's survivors in row order, then Inf, for K_LOWEST.
+clock = kernel_clock();
+kept = cell(3, 0);
+for first = 1:filter.chunk:m
+  r = first:min(first + filter.chunk - 1, m);
+  if filtered
+    % s~ - |x_q|^2: the order of the rounded distances of each query.
+    S = double(filter.A(:, r)' * Q);
+  else
+    P = [repmat(r, 1, b); reshape(repmat(m + queries, numel(r), 1), 1, [])];
+    [clock, S] = kernel_clock(clock, 'pair_sqnorms', Y, P);
+    S = reshape(S, numel(r), b);
+  end
+  mine = find(own >= first & own <= r(end));
+  S(own(mine) - first + 1 + (mine - 1) * numel(r)) = Inf;
+  [clock, lowest] = kernel_clock(clock, 'k_lowest', S, k);
+  keep = S <= lowest(end, :) + margin;
+  if any(lowest(end, :) == Inf)
+    % Fewer than K references left in the chunk: all but the left out (and any at Inf).
+    keep = keep & S < Inf;
+  end
+  [i, q] = find(keep);
+  kept(:, end + 1) = {reshape(S(keep), [], 1); reshape(r(i), [], 1); q(:)};
+end
+score = vertcat(kept{1, :});
+rows_kept = vertcat(kept{2, :});
+q = vertcat(kept{3, :});
+% By query, then by reference; the K-th lowest score of each query among them.
+[~, order] = sort(q * (m + 1) + rows_kept);
+score = score(order);
+rows_kept = rows_kept(order);
+q = q(order);
+[clock, lowest] = lowest_of(clock, score, q, b, k);
+within = score <= lowest(end, q)' + margin;
+rows_kept = rows_kept(within);
+q = q(within);
+[clock, D] = kernel_clock(clock, 'pair_sqnorms', Y, [rows_kept, m + reshape(queries(q), [], 1)]');
+[clock, values, places] = lowest_of(clock, D, q, b, k);
+rows = zeros(k, b);
+taken = places > 0;
+rows(taken) = rows_kept(places(taken));
+out = {[rows; values], clock};
+end
+
+function [clock, values, places] = lowest_of(clock, values, q, b, k)
+% K_LOWEST of the values of each query 1..B (Q ascending, each query's in the order given),
+% with the places of the values chosen in VALUES (0: none).
 counts = accumarray(q, 1, [b, 1]);
 slots = max([counts; k]);
 starts = cumsum([0; counts(1:end - 1)]);
 place = (1:numel(q))' - starts(q) + (q - 1) * slots;
-survived = Inf(slots, b);
-survived(place) = D;
-found = zeros(slots, b);
-found(place) = r;
-[clock, values, rows] = kernel_clock(clock, 'k_lowest', survived, k);
-taken = rows > 0;
+laid = Inf(slots, b);
+laid(place) = values;
+at = zeros(slots, b);
+at(place) = 1:numel(q);
+[clock, values, places] = kernel_clock(clock, 'k_lowest', laid, k);
+taken = places > 0;
 columns = repmat(0:b - 1, k, 1);
-rows(taken) = found(rows(taken) + columns(taken) * slots);
-out = {[rows; values], clock};
+places(taken) = at(places(taken) + columns(taken) * slots);
 end

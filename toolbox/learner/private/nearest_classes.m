@@ -55,8 +55,8 @@ for g = 1:groups
   % The group's references, then the queries, gathered once, and their filter.
   m = numel(references);
   Y = [Y(:, references), Y(:, queries)];
-  filter = nearest_filter(Y, m);
-  [first, last] = query_blocks(m, n_test, opts.block_pairs);
+  [first, last, chunk] = query_blocks(m, n_test, opts.block_pairs);
+  filter = nearest_filter(Y, m, chunk);
   [found, block_clock] = run_blocks(@(j) nearest_block(Y, filter, m, first(j):last(j), k, ...
                                                        own(first(j):last(j))), ...
                                     numel(first), opts);

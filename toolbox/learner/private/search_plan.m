@@ -7,24 +7,32 @@ function [plan, complete] = search_plan(class_of, block_pairs)
 %   are so few (at most 2^14, and one block) that the passes may take them all,
 %   with no search (on more, the passes' distances over them all cost more
 %   than the searches).
+%
+%   PLAN.members{c} lists the points of class c, PLAN.later{c} those of the
+%   classes after it, and column j of PLAN.blocks, [c; a; A; o; O], makes
+%   block j of the anchors members{c}(a:A) and the others later{c}(o:O)
+%   (IMPOSTOR_BLOCK): a plan of a few numbers a block, which costs little to
+%   keep and to send.
 
 classes = max(class_of);
 later = arrayfun(@(c) nnz(class_of > c), 1:classes);
 complete = sum(accumarray(class_of(:), 1)' .* later) <= min(2^14, block_pairs);
 m = max(1, min(max(later), round(sqrt(block_pairs))));
 b = max(1, floor(block_pairs / m));
-plan = struct('anchors', {{}}, 'others', {{}});
+plan = struct('members', {cell(1, classes)}, 'later', {cell(1, classes)}, ...
+              'blocks', zeros(5, 0));
 if complete
   return
 end
+blocks = cell(1, classes);
 for c = 1:classes - 1
-  members = find(class_of == c);
-  others = find(class_of > c);
-  for first = 1:b:numel(members)
-    for first_other = 1:m:numel(others)
-      plan.anchors{end + 1} = members(first:min(first + b - 1, end));
-      plan.others{end + 1} = others(first_other:min(first_other + m - 1, end));
-    end
-  end
+  plan.members{c} = find(class_of == c);
+  plan.later{c} = find(class_of > c);
+  a = 1:b:numel(plan.members{c});
+  o = 1:m:numel(plan.later{c});
+  [o, a] = ndgrid(o, a);
+  blocks{c} = [repmat(c, 1, numel(a)); a(:)'; min(a(:)' + b - 1, numel(plan.members{c})); ...
+               o(:)'; min(o(:)' + m - 1, numel(plan.later{c}))];
 end
+plan.blocks = [zeros(5, 0), blocks{:}];
 end
