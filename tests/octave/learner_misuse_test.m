@@ -28,6 +28,8 @@
 %!   @() lm (Wt, yt, struct ('k', 2.5)),            'learn_metric:invalidOption', 'option k'
 %!   @() lm (Wt, yt, struct ('k', 0)),              'learn_metric:invalidOption', 'option k'
 %!   @() lm (Wt, yt, 'k', NaN),                     'learn_metric:invalidOption', 'option k'
+%!   @() lm (Wt, yt, 'groups', 1:80),               'learn_metric:groups', '80 elements'
+%!   @() lm (Wt, yt, 'groups', NaN (size (yt))),    'learn_metric:groups', 'no NaN'
 %!   @() lm (Wt, yt, struct ('method', 'sgd')),     'learn_metric:invalidOption', "'batch'"
 %!   @() lm (Wt, yt, 'method', 'stochastik'),       'learn_metric:invalidOption', "'stochastic'"
 %!   @() lm (Wt, yt, struct ('mu', 2)),             'learn_metric:invalidOption', 'option mu'
@@ -61,6 +63,7 @@
 %!   @() knn_predict (eye (13), Wt, yt, Wv', 3),    'knn_predict:dimensions', 'rows'
 %!   @() class_metrics (Wt, yt, 'a', 0.5),          'class_metrics:shrink', 'SHRINK'
 %!   @() class_metrics (Wt, yt, 0.1, 2),            'class_metrics:pooled', 'POOLED'
+%!   @() class_metrics (Wt, yt, 'groups', {1, 2}),  'class_metrics:groups', 'one per point'
 %!   @() class_metrics (Wt', yt, 0.1, 0.5),         'class_metrics:labels', "pass X'"
 %! };
 %! for i = 1:rows (cases)

@@ -110,5 +110,31 @@
 %! assert (out{2}.pair_sqnorms.calls, 1);
 %! assert (out{2}.k_lowest.calls, 5);
 
+## Groups left out together: each query's neighbours are those of the other points with its
+## group taken out, under one map and one per class (an image and its copies, here exact
+## copies and near ones, in groups of one to four).
+%!test
+%! randn ("state", 8);
+%! base = image_like (150, 5, 8);
+%! X = [base, base(:, 1:60) + 1e-3 * randn(5, 60), base(:, 1:30), base(:, 1:10)];
+%! groups = [1:150, 1:60, 1:30, 1:10];
+%! class_of = mod (groups, 3) + 1;
+%! shuffle = randperm (columns (X));
+%! [X, groups, class_of] = deal (X(:, shuffle), groups(shuffle), class_of(shuffle));
+%! queries = [1:25, 200:250];
+%! opts = struct ("block_pairs", 2^12, "workers", 1, "cluster", [], "together", groups, ...
+%!                "caller", "test");
+%! plain = setfield (opts, "together", []);
+%! maps = {eye(5), cat(3, eye (5), diag (1:5), diag (5:-1:1))};
+%! for i = 1:numel (maps)
+%!   [winner, ~, rows] = nearest_classes (maps{i}, X, class_of, 3, [], 3, queries, opts);
+%!   for j = 1:numel (queries)
+%!     rest = find (groups != groups(queries(j)));
+%!     [alone, ~, near] = nearest_classes (maps{i}, X(:, rest), class_of(rest), 3, ...
+%!                                         X(:, queries(j)), 3, [], plain);
+%!     assert ([winner(j), rows(:, j)'], [alone, rest(near')]);
+%!   endfor
+%! endfor
+
 %!test
 %! rmpath (private_folder);

@@ -22,6 +22,9 @@ function [maps, classes, info] = class_metrics(X, labels, varargin)
 %      validation  2000   the points measured (evenly spaced in X's order;
 %                         all, in three folds, where that is n / 3 or more)
 %      k           3      their classifier's neighbours
+%      groups      []     one per point: points measured leave their group
+%                         out, of their neighbours and of the maps' estimate
+%                         (an image and its shifted copies, say)
 %      block_pairs, workers, cluster      as for KNN_ACCURACY
 %   INFO holds shrink and pooled as chosen, the accuracy of each pair
 %   (candidates: one row of shrink, pooled and accuracy each) and the time
@@ -35,7 +38,7 @@ function [maps, classes, info] = class_metrics(X, labels, varargin)
 
 narginchk(2, Inf);
 args = varargin;
-names = {'shrink', 'pooled', 'validation', 'k', 'block_pairs', 'workers', 'cluster'};
+names = {'shrink', 'pooled', 'validation', 'k', 'groups', 'block_pairs', 'workers', 'cluster'};
 positional = numel(args) >= 2 && ~isstruct(args{1}) && ...
              ~(ischar(args{1}) && (any(strcmpi(args{1}, names)) || numel(args) > 2));
 if positional
@@ -50,8 +53,9 @@ if positional
 end
 opts = learner_options('class_metrics', ...
                        {'shrink', [0.01 0.03 0.1 0.3 1], 'any'; 'pooled', [0.3 0.5 0.7 1], 'any';
-                        'validation', 2000, 'count'; 'k', 3, 'count'; 'block_pairs', 2^20, 'count';
-                        'workers', 1, 'count'; 'cluster', [], 'any'}, args);
+                        'validation', 2000, 'count'; 'k', 3, 'count'; 'groups', [], 'any';
+                        'block_pairs', 2^20, 'count'; 'workers', 1, 'count'; 'cluster', [], 'any'}, ...
+                       args);
 if ~(isnumeric(opts.shrink) && isreal(opts.shrink) && ~isempty(opts.shrink) && ...
      all(opts.shrink(:) > 0 & isfinite(opts.shrink(:))))
   error('class_metrics:shrink', 'class_metrics: SHRINK must be positive finite numbers');
@@ -62,6 +66,7 @@ if ~(isnumeric(opts.pooled) && isreal(opts.pooled) && ~isempty(opts.pooled) && .
 end
 X = checked_points('class_metrics', X, 'X');
 [class_of, classes] = label_classes('class_metrics', labels, X, 'LABELS', 'X');
+opts.groups = group_ids('class_metrics', opts.groups, numel(class_of));
 C = numel(classes);
 if C < 2
   error('class_metrics:oneClass', 'class_metrics: LABELS hold one class; a metric needs two');
@@ -89,9 +94,15 @@ function [accuracy, clock] = choice(X, class_of, C, candidates, opts)
 % estimated from the other points (measured in-sample, a class's own covariance would favour
 % its own points): of VALIDATION evenly spaced points, or, where that is a third of the points
 % or more, of every point, in three folds (every third point), each fold under the maps of the
-% other two. (A class left with fewer than two points to estimate from keeps them all.)
+% other two. (A class left with fewer than two points to estimate from keeps them all.) With
+% groups, a measured point's group is left out with it, and the folds hold whole groups (every
+% third group).
 n = numel(class_of);
-if 3 * opts.validation >= n
+together = opts.groups;
+if 3 * opts.validation >= n && ~isempty(together)
+  folds = arrayfun(@(f) find(mod(together - 1, 3) + 1 == f), 1:min(3, max(together)), ...
+                   'UniformOutput', false);
+elseif 3 * opts.validation >= n
   folds = arrayfun(@(f) f:3:n, 1:min(3, n), 'UniformOutput', false);
 else
   folds = {unique(round(linspace(1, n, opts.validation)))};
@@ -101,13 +112,16 @@ if opts.k > n - 1
         opts.k, n - 1);
 end
 pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, 'block_pairs', ...
-              opts.block_pairs, 'caller', 'class_metrics');
+              opts.block_pairs, 'caller', 'class_metrics', 'together', together);
 right = zeros(size(candidates, 1), 1);
 clock = kernel_clock();
 for f = 1:numel(folds)
   measured = folds{f};
   fit = true(1, n);
   fit(measured) = false;
+  if ~isempty(together)
+    fit(ismember(together, together(measured))) = false;
+  end
   for c = find(accumarray(class_of(fit)', 1, [C 1])' < 2)
     fit(class_of == c) = true;
   end

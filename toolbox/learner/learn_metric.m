@@ -35,6 +35,8 @@ function [M, info] = learn_metric(X, labels, varargin)
 %                               ([]: 2,000; 0: none, the last pass kept)
 %      validation_every 1       passes between two measurements
 %      validation_patience 3    measurements in a row below the best that stop
+%      groups          []       one per point: a measured point leaves its
+%                               group out (an image and its shifted copies)
 %      workers         1        local worker processes for the searches
 %      cluster         []       servers for the searches: the connections of
 %                               pconnect, each server started with the
@@ -102,7 +104,8 @@ rules = {'k', 3, 'count'; 'passes', 50, 'count0'; 'tolerance', 1e-3, 'nonnegativ
         'method', 'batch', {'batch', 'stochastic'}; 'step', 0.1, 'positive';
         'max_step', 0.3, 'positive'; 'lambda', 1e4, 'positive'; 'step_offset', 30, 'count0';
         'seed', 1, 'count0'; 'validation', [], '?count0'; 'validation_every', 1, 'count';
-        'validation_patience', 3, 'count'; 'block_pairs', 2^20, 'count'; 'workers', 1, 'count';
+        'validation_patience', 3, 'count'; 'groups', [], 'any'; 'block_pairs', 2^20, 'count';
+        'workers', 1, 'count';
         'cluster', [], 'any'; 'verbose', false, 'flag'};
 end
 
@@ -122,6 +125,7 @@ if opts.seed >= 2^32
 end
 X = checked_points('learn_metric', X, 'X');
 class_of = label_classes('learn_metric', labels, X, 'LABELS', 'X');
+opts.groups = group_ids('learn_metric', opts.groups, numel(class_of));
 counts = accumarray(class_of(:), 1)';
 if numel(counts) < 2
   error('learn_metric:oneClass', ['learn_metric: LABELS hold one class; a metric that ', ...
@@ -149,7 +153,8 @@ if opts.verbose
 end
 validated = unique(round(linspace(1, n, min(opts.validation, n))));
 pool = struct('workers', opts.workers, 'cluster', {opts.cluster}, ...
-              'block_pairs', opts.block_pairs, 'caller', 'learn_metric');
+              'block_pairs', opts.block_pairs, 'caller', 'learn_metric', ...
+              'together', opts.groups);
 [Z, spread, L, chosen, clock] = choose_start(X, class_of, validated, opts, pool);
 history = struct('loss', cell(1, 0), 'active', cell(1, 0), 'triplets', cell(1, 0), ...
                  'searched', cell(1, 0), 'seconds', cell(1, 0), 'map', cell(1, 0), ...
@@ -330,7 +335,8 @@ end
 try
   [maps, ~, choice] = class_metrics(Z, class_of, 'shrink', [0.01 0.1 1], 'pooled', [0.3 0.7], ...
                                     'validation', min(measured, numel(class_of)), ...
-                                    'k', opts.k, 'block_pairs', pool.block_pairs, ...
+                                    'k', opts.k, 'groups', opts.groups, ...
+                                    'block_pairs', pool.block_pairs, ...
                                     'workers', pool.workers, 'cluster', pool.cluster);
 catch failure
   if ~strcmp(failure.identifier, 'class_metrics:singular')

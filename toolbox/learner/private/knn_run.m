@@ -19,6 +19,7 @@ end
 opts = learner_options(caller, {'block_pairs', 2^20, 'count'; 'workers', 1, 'count'; ...
                                 'cluster', [], 'any'; 'leave_out', [], 'positions'}, args);
 opts.caller = caller;
+opts.together = [];
 X_train = checked_points(caller, X_train, 'X_TRAIN');
 [d, n_train] = size(X_train);
 [class_of, classes] = label_classes(caller, labels_train, X_train, 'LABELS_TRAIN', 'X_TRAIN');

@@ -6,8 +6,9 @@ function out = nearest_block(Y, filter, m, queries, k, own)
 %   references of each query and, below them, their K x B squared distances
 %   from PAIR_SQNORMS, as K_LOWEST orders them on the distances of all the
 %   references (Inf with row 0 where fewer than K references are left).
-%   OWN, one element per query, leaves query b out of its own neighbours
-%   where it is reference OWN(b) (0: it is not one). FILTER is that of
+%   OWN, a row per reference left out (a column per query), leaves query b
+%   out of its own neighbours where it is reference OWN(1, b), and every
+%   reference OWN(:, b) with it (0: none). FILTER is that of
 %   NEAREST_FILTER(Y, M, CHUNK).
 %
 %   The references go FILTER.chunk at a time. Each chunk scores them: by a
@@ -22,9 +23,8 @@ function out = nearest_block(Y, filter, m, queries, k, own)
 %   decides where the others go.
 
 queries = reshape(queries, 1, []);
-own = reshape(own, 1, []);
 b = numel(queries);
-left_out = find(own);
+own = reshape(own, [], b);
 filtered = ~isempty(filter.A);
 margin = 0;
 if filtered
@@ -43,8 +43,9 @@ for first = 1:filter.chunk:m
     [clock, S] = kernel_clock(clock, 'pair_sqnorms', Y, P);
     S = reshape(S, numel(r), b);
   end
-  mine = find(own >= first & own <= r(end));
-  S(own(mine) - first + 1 + (mine - 1) * numel(r)) = Inf;
+  inside = own >= first & own <= r(end);
+  [~, q] = find(inside);
+  S(reshape(own(inside), [], 1) - first + 1 + (q(:) - 1) * numel(r)) = Inf;
   [clock, lowest] = kernel_clock(clock, 'k_lowest', S, k);
   keep = S <= lowest(end, :) + margin;
   if any(lowest(end, :) == Inf)

@@ -7,7 +7,9 @@ function [winner, clock, rows] = nearest_classes(maps, X_train, class_of, C, X_t
 %   nearest of the tied), with distances ||MAP * (x - y)||^2, MAP = MAPS or,
 %   for a stack of C maps, that of the training point's class. The queries
 %   are the columns of X_TEST, or with LEAVE_OUT the training points of those
-%   positions, each left out of its own neighbours. OPTS.block_pairs bounds
+%   positions, each left out of its own neighbours, and with it every point
+%   of its group where OPTS.together gives the n_train points' groups (an
+%   image and its shifted copies, say; [] for none). OPTS.block_pairs bounds
 %   the pairs of a block, OPTS.workers spreads the blocks (RUN_BLOCKS);
 %   CLOCK holds the kernels' times, ROWS the K x m nearest training points
 %   of each query, nearest first. The inputs are checked by the caller.
@@ -32,6 +34,18 @@ rows = zeros(k, n_test);
 if n_test == 0
   return
 end
+% Each query's group as the columns of its points, below them 0 (no group: the query alone).
+kin = queries;
+if self && ~isempty(opts.together)
+  [sorted, order] = sort(opts.together);
+  counts = accumarray(sorted(:), 1);
+  starts = cumsum([0; counts(1:end - 1)]);
+  members = zeros(max(counts), numel(counts));
+  members((1:n_train)' - starts(sorted(:)) + (sorted(:) - 1) * max(counts)) = order;
+  kin = members(:, opts.together(queries));
+  % The query first, then the others of its group.
+  kin = [queries; reshape(kin(kin ~= queries), [], n_test)];
+end
 % The K nearest of each group under its map, with their distances, then the K nearest of all.
 rows = zeros(k * groups, n_test);
 distances = zeros(k * groups, n_test);
@@ -40,9 +54,9 @@ for g = 1:groups
   % Each query left out of its group's references where it is one, as its position there.
   own = zeros(1, n_test);
   if self
-    position = zeros(1, n_train);
-    position(references) = 1:numel(references);
-    own = position(queries);
+    position = zeros(1, n_train + 1);
+    position(references + 1) = 1:numel(references);
+    own = reshape(position(kin + 1), size(kin));
     Y = maps(:, :, g) * X_train;
   else
     Y = maps(:, :, g) * [X_train, X_test];
@@ -58,7 +72,7 @@ for g = 1:groups
   [first, last, chunk] = query_blocks(m, n_test, opts.block_pairs);
   filter = nearest_filter(Y, m, chunk);
   [found, block_clock] = run_blocks(@(j) nearest_block(Y, filter, m, first(j):last(j), k, ...
-                                                       own(first(j):last(j))), ...
+                                                       own(:, first(j):last(j))), ...
                                     numel(first), opts);
   clock = kernel_clock(clock, block_clock);
   % Each block's rows above its distances; the rows of the group's references to columns of
