@@ -159,6 +159,20 @@
 %! endfor
 
 %!test
+%! % Candidates past max_candidates, as a sample of the search's blocks foretells them: no passes,
+%! % the start kept; well below it, the passes as ever. (Blocks of 16 pairs: over 256 of them.)
+%! [~, info] = learn_metric (Xl, yl, fixed, 'passes', 3, 'tolerance', 0, 'block_pairs', 16);
+%! assert (info.passes, 3);
+%! [~, roomy] = learn_metric (Xl, yl, fixed, 'passes', 3, 'tolerance', 0, 'block_pairs', 16, ...
+%!                            'max_candidates', 10 * info.candidates);
+%! assert (rmfield (roomy.history, 'seconds'), rmfield (info.history, 'seconds'));
+%! [M, tight] = learn_metric (Xl, yl, fixed, 'passes', 3, 'block_pairs', 16, ...
+%!                            'max_candidates', round (info.candidates / 10));
+%! assert ({tight.stopped, tight.passes, tight.best_pass}, {'candidates', 0, 0});
+%! assert (tight.map, tight.start_map);
+%! assert (M, tight.map' * tight.map);
+
+%!test
 %! % With search_every = 3 the searches come at least 3 passes apart; with triplets_every = 3
 %! % the triplets chosen at a search (and every 3 passes after it) serve the passes between.
 %! [~, info] = learn_metric (Xl, yl, fixed, 'passes', 12, 'tolerance', 0, 'search_every', 3, ...

@@ -44,12 +44,13 @@ function [M, info] = learn_metric(X, labels, varargin)
 %      verbose         false    print the progress: a line per pass
 %   and, for large data and the passes' own tuning (docs/learner.md):
 %   target_distance, widen, search_reach, search_every, triplets_every,
-%   step, max_step, lambda, step_offset and block_pairs.
+%   step, max_step, lambda, step_offset, block_pairs and max_candidates
+%   (5e7: on data whose impostor search would find more pairs, no passes).
 %
 %   INFO holds map, start_map, chosen, history (per pass: loss, active,
 %   triplets, searched, seconds, map, validation), passes, stopped
-%   ('tolerance', 'validation', 'passes' or 'class_metrics'), best_pass,
-%   validation, start_validation, searches, candidates, targets (k x n),
+%   ('tolerance', 'validation', 'passes', 'candidates' or 'class_metrics'),
+%   best_pass, validation, start_validation, searches, candidates, targets (k x n),
 %   kernel_seconds (summed over workers or servers) and search_seconds (the
 %   wall time of the target and impostor searches).
 %
@@ -66,6 +67,9 @@ saved_random = rng();
 restore_random = onCleanup(@() rng(saved_random));
 rng(opts.seed);
 s = start(X, class_of, opts);
+if s.passes > 0
+  s = candidates_fit(s, opts);
+end
 for pass = 1:s.passes
   s.searched = must_search(s, pass, opts);
   if s.searched
@@ -104,7 +108,8 @@ rules = {'k', 3, 'count'; 'passes', 50, 'count0'; 'tolerance', 1e-3, 'nonnegativ
         'method', 'batch', {'batch', 'stochastic'}; 'step', 0.1, 'positive';
         'max_step', 0.3, 'positive'; 'lambda', 1e4, 'positive'; 'step_offset', 30, 'count0';
         'seed', 1, 'count0'; 'validation', [], '?count0'; 'validation_every', 1, 'count';
-        'validation_patience', 3, 'count'; 'groups', [], 'any'; 'block_pairs', 2^20, 'count';
+        'validation_patience', 3, 'count'; 'groups', [], 'any'; 'max_candidates', 5e7, 'count';
+        'block_pairs', 2^20, 'count';
         'workers', 1, 'count';
         'cluster', [], 'any'; 'verbose', false, 'flag'};
 end
@@ -348,6 +353,37 @@ end
 chosen.class_candidates = choice.candidates;
 chosen.per_class = isequal(opts.per_class, true);
 clock = kernel_clock(clock, choice.kernel_seconds);
+end
+
+function s = candidates_fit(s, opts)
+% Whether the passes' candidate pairs would fit: where the search has many blocks, 64 of them
+% spread over it tell how many pairs it would find, in proportion to the pairs it compares. Past
+% max_candidates (each candidate takes some hundred bytes in the passes, with its triplets) there
+% are no passes: the start is kept (stopped 'candidates').
+blocks = size(s.plan.blocks, 2);
+if s.complete || blocks <= 256
+  return
+end
+sample = unique(round(linspace(1, blocks, 64)));
+Y = s.Y;
+reach = opts.search_reach * s.reach;
+plan = s.plan;
+[found, clock, seconds] = run_blocks(@(j) impostor_block(Y, reach, plan, sample(j)), ...
+                                     numel(sample), s.pool);
+s.clock = kernel_clock(s.clock, clock);
+s.search_seconds = s.search_seconds + seconds;
+sizes = @(b) (b(3, :) - b(2, :) + 1) .* (b(5, :) - b(4, :) + 1);
+counted = sum(cellfun(@(out) size(out{1}, 2) + size(out{2}, 2), found));
+expected = counted / sum(sizes(plan.blocks(:, sample))) * sum(sizes(plan.blocks));
+if expected > opts.max_candidates
+  s.passes = 0;
+  s.stopped = 'candidates';
+end
+if opts.verbose && expected > opts.max_candidates
+  fprintf(['           impostor search: about %.3g candidate pairs (from %d of its %d blocks), ', ...
+           'more than max_candidates (%.3g): no passes, the start kept\n'], expected, ...
+          numel(sample), blocks, opts.max_candidates);
+end
 end
 
 function searching = must_search(s, pass, opts)
