@@ -1,4 +1,4 @@
-function [out, tested] = within_block(Y, reach, anchors, others)
+function [out, tested] = within_block(Y, reach, anchors, others, coded)
 %WITHIN_BLOCK One block of the impostor search: the pairs within reach.
 %   OUT = WITHIN_BLOCK(Y, REACH, ANCHORS, OTHERS) compares each point
 %   i = ANCHORS(b) with each point l = OTHERS(r) (columns of the d x n
@@ -14,6 +14,11 @@ function [out, tested] = within_block(Y, reach, anchors, others)
 %   [OUT, TESTED] = WITHIN_BLOCK(...) also gives the number of pairs that
 %   the kernel summed (those left by the filter below).
 %
+%   WITHIN_BLOCK(..., true) gives each pair of PAIRS as its code
+%   (a - 1) * numel(OTHERS) + r instead, for i = ANCHORS(a) and l =
+%   OTHERS(r): PAIRS holds two 1 x P rows of codes, uint32 where they fit,
+%   a quarter of the pairs' bytes to send (DECODED_PAIRS reads them).
+%
 %   The kernel runs on a few percent of the pairs only: those that a
 %   blocked product in single precision cannot rule out. The product bounds
 %   each pair's squared distance from below with a margin that covers all
@@ -26,6 +31,9 @@ function [out, tested] = within_block(Y, reach, anchors, others)
 %   No state is kept between calls: the function runs in worker processes
 %   as well.
 
+if nargin < 5
+  coded = false;
+end
 anchors = anchors(:);
 others = others(:);
 m = numel(others);
@@ -36,8 +44,8 @@ reach_anchors = reach(anchors)';
 seconds = 0;
 calls = 0;
 tested = 0;
-forward = zeros(2, 0);
-backward = zeros(2, 0);
+forward = zeros(2 - coded, 0);
+backward = zeros(2 - coded, 0);
 if m > 0 && b > 0
   Yo = Y(:, others);
   Ya = Y(:, anchors);
@@ -59,9 +67,18 @@ if m > 0 && b > 0
     D = D(within);
     ahead = D < reach_anchors(a);
     behind = D < reach_others(l);
-    % (Two columns put side by side and turned are much faster than two rows stacked.)
-    forward = [anchors(a(ahead)), others(l(ahead))]';
-    backward = [others(l(behind)), anchors(a(behind))]';
+    if coded
+      code = (a - 1) * m + l;
+      if m * b < 2^32
+        code = uint32(code);
+      end
+      forward = reshape(code(ahead), 1, []);
+      backward = reshape(code(behind), 1, []);
+    else
+      % (Two columns put side by side and turned are much faster than two rows stacked.)
+      forward = [anchors(a(ahead)), others(l(ahead))]';
+      backward = [others(l(behind)), anchors(a(behind))]';
+    end
   end
 end
 out = {{forward, backward}, ...
