@@ -2,7 +2,7 @@ function results = fashion_shifted_demo(varargin)
 %FASHION_SHIFTED_DEMO The learner on 540,000 images: Fashion-MNIST and its one-pixel shifts.
 %   RESULTS = FASHION_SHIFTED_DEMO() makes the 540,000 training images of
 %   SHIFTED_FASHION (each Fashion-MNIST training image and its shifts by one
-%   pixel in the eight directions, on 50 principal components) and prints
+%   pixel in the eight directions, on 100 principal components) and prints
 %   the 3-nearest-neighbour accuracy on the 10,000 test images:
 %      Euclidean on the 60,000 originals and on the 540,000;
 %      LEARN_METRIC with its defaults on the 60,000 originals;
@@ -18,7 +18,7 @@ function results = fashion_shifted_demo(varargin)
 %                         docs/cluster.md); the results are the same
 %      workers     1      local worker processes instead
 %      n           60000  shift N of the training images (evenly spaced)
-%      components  50     principal components
+%      components  100    principal components
 %      originals   true   also learn on the originals alone
 %      data        ''     folder of the IDX files (LOAD_FASHION_MNIST)
 %      learner     struct more options of LEARN_METRIC
@@ -30,7 +30,7 @@ function results = fashion_shifted_demo(varargin)
 
 opts = learner_options('fashion_shifted_demo', ...
                        {'cluster', [], 'any'; 'workers', 1, 'count'; 'n', 60000, 'count';
-                        'components', 50, 'count'; 'originals', true, 'flag'; 'data', '', 'any';
+                        'components', 100, 'count'; 'originals', true, 'flag'; 'data', '', 'any';
                         'learner', struct(), 'struct'}, varargin);
 total = tic;
 stages = struct();

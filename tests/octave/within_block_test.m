@@ -75,18 +75,11 @@
 %!function check (Y, reach, anchors, others, name)
 %! out = within_block (Y, reach, anchors, others);
 %! expected = every_pair (Y, reach, anchors, others);
-%! % The same pairs as codes: (a - 1) * m + r for anchors(a) and others(r).
-%! coded = within_block (Y, reach, anchors, others, true);
-%! m = numel (others);
-%! for side = 1:2
-%!   code = double (coded{1}{side});
-%!   a = floor ((code - 1) / m) + 1;
-%!   r = code - (a - 1) * m;
-%!   pairs = [reshape(anchors(a), 1, []); reshape(others(r), 1, [])];
-%!   if ! isequal (pairs([side, 3 - side], :), reshape (out{1}{side}, 2, []))
-%!     error ("%s: the codes of side %d give other pairs", name, side);
-%!   endif
-%! endfor
+%! narrow = within_block (Y, reach, anchors, others, true);
+%! assert (isa (narrow{1}{1}, 'uint32') && isa (narrow{1}{2}, 'uint32'), name);
+%! if ! isequal (cellfun (@double, narrow{1}, 'UniformOutput', false), out{1})
+%!   error ("%s: the uint32 pairs differ", name);
+%! endif
 %! assert (iscell (out) && numel (out) == 2, name);
 %! assert (size (out{1}{1}, 1) == 2 && size (out{1}{2}, 1) == 2, name);
 %! if ! isequal (out{1}, expected)

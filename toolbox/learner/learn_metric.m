@@ -415,7 +415,11 @@ end
                                       size(plan.blocks, 2), s.pool, progress);
 s.clock = kernel_clock(s.clock, clock);
 s.search_seconds = s.search_seconds + seconds;
-s.search = struct('pairs', decoded_pairs(plan, blocks), 'metric', s.Mz, 'reach', reach);
+% All pairs found from the anchors' side, then all from the other side, each in block order.
+parts = cellfun(@double, [{}, blocks{:}], 'UniformOutput', false);
+blocks = [];
+s.search = struct('pairs', [zeros(2, 0), parts{1:2:end}, parts{2:2:end}], 'metric', s.Mz, ...
+                  'reach', reach);
 if opts.verbose
   fprintf('           impostor search: %d candidate pairs, %.2f s\n', size(s.search.pairs, 2), ...
           toc(started));

@@ -1,8 +1,8 @@
 function out = impostor_block(Y, reach, plan, j)
 %IMPOSTOR_BLOCK Block J of the impostor search of PLAN (SEARCH_PLAN): its pairs within reach.
 %   OUT = IMPOSTOR_BLOCK(Y, REACH, PLAN, J) is WITHIN_BLOCK(Y, REACH,
-%   ANCHORS, OTHERS, true) for the anchors and others of the plan's block J:
-%   its pairs as codes, for DECODED_PAIRS.
+%   ANCHORS, OTHERS, true) for the anchors and others of the plan's block J
+%   (its pairs as uint32).
 
 block = plan.blocks(:, j);
 c = block(1);

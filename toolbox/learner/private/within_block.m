@@ -1,4 +1,4 @@
-function [out, tested] = within_block(Y, reach, anchors, others, coded)
+function [out, tested] = within_block(Y, reach, anchors, others, narrow)
 %WITHIN_BLOCK One block of the impostor search: the pairs within reach.
 %   OUT = WITHIN_BLOCK(Y, REACH, ANCHORS, OTHERS) compares each point
 %   i = ANCHORS(b) with each point l = OTHERS(r) (columns of the d x n
@@ -14,10 +14,8 @@ function [out, tested] = within_block(Y, reach, anchors, others, coded)
 %   [OUT, TESTED] = WITHIN_BLOCK(...) also gives the number of pairs that
 %   the kernel summed (those left by the filter below).
 %
-%   WITHIN_BLOCK(..., true) gives each pair of PAIRS as its code
-%   (a - 1) * numel(OTHERS) + r instead, for i = ANCHORS(a) and l =
-%   OTHERS(r): PAIRS holds two 1 x P rows of codes, uint32 where they fit,
-%   a quarter of the pairs' bytes to send (DECODED_PAIRS reads them).
+%   WITHIN_BLOCK(..., true) gives PAIRS as uint32 (where Y has fewer than
+%   2^32 columns): half the bytes to send.
 %
 %   The kernel runs on a few percent of the pairs only: those that a
 %   blocked product in single precision cannot rule out. The product bounds
@@ -32,7 +30,7 @@ function [out, tested] = within_block(Y, reach, anchors, others, coded)
 %   as well.
 
 if nargin < 5
-  coded = false;
+  narrow = false;
 end
 anchors = anchors(:);
 others = others(:);
@@ -44,8 +42,8 @@ reach_anchors = reach(anchors)';
 seconds = 0;
 calls = 0;
 tested = 0;
-forward = zeros(2 - coded, 0);
-backward = zeros(2 - coded, 0);
+forward = zeros(2, 0);
+backward = zeros(2, 0);
 if m > 0 && b > 0
   Yo = Y(:, others);
   Ya = Y(:, anchors);
@@ -67,19 +65,14 @@ if m > 0 && b > 0
     D = D(within);
     ahead = D < reach_anchors(a);
     behind = D < reach_others(l);
-    if coded
-      code = (a - 1) * m + l;
-      if m * b < 2^32
-        code = uint32(code);
-      end
-      forward = reshape(code(ahead), 1, []);
-      backward = reshape(code(behind), 1, []);
-    else
-      % (Two columns put side by side and turned are much faster than two rows stacked.)
-      forward = [anchors(a(ahead)), others(l(ahead))]';
-      backward = [others(l(behind)), anchors(a(behind))]';
-    end
+    % (Two columns put side by side and turned are much faster than two rows stacked.)
+    forward = [anchors(a(ahead)), others(l(ahead))]';
+    backward = [others(l(behind)), anchors(a(behind))]';
   end
+end
+if narrow && size(Y, 2) < 2^32
+  forward = uint32(forward);
+  backward = uint32(backward);
 end
 out = {{forward, backward}, ...
        struct('pair_sqnorms_capped', struct('seconds', seconds, 'calls', calls))};
