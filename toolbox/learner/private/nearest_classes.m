@@ -57,18 +57,19 @@ for g = 1:groups
     position = zeros(1, n_train + 1);
     position(references + 1) = 1:numel(references);
     own = reshape(position(kin + 1), size(kin));
-    Y = maps(:, :, g) * X_train;
+  end
+  % The group's references, then the queries, under the group's map (no other point is met).
+  m = numel(references);
+  if self
+    Y = maps(:, :, g) * X_train(:, [references, queries]);
   else
-    Y = maps(:, :, g) * [X_train, X_test];
+    Y = maps(:, :, g) * [X_train(:, references), X_test];
   end
   if ~(max(abs(Y(:))) <= sqrt(realmax / (4 * size(Y, 1))))
     error([opts.caller ':scale'], ['%s: the mapped points reach %g, where their squared ', ...
                                    'distances overflow; scale X or MAP down'], opts.caller, ...
           max(abs(Y(:))));
   end
-  % The group's references, then the queries, gathered once, and their filter.
-  m = numel(references);
-  Y = [Y(:, references), Y(:, queries)];
   [first, last, chunk] = query_blocks(m, n_test, opts.block_pairs);
   filter = nearest_filter(Y, m, chunk);
   [found, block_clock] = run_blocks(@(j) nearest_block(Y, filter, m, first(j):last(j), k, ...
