@@ -60,9 +60,12 @@ elseif pool.workers <= 1 || count <= 1
   end
 elseif octave
   load_parallel(pool.caller);
-  % A worker finds the functions of this folder once it has it on its own path.
+  % A worker finds the functions of this folder once it has it on its own path, added at its
+  % first block (adding it again at every block rescanned the path, as long as the block).
   here = fileparts(mfilename('fullpath'));
-  remote = @(b) subsref({addpath(here), block(b)}, struct('type', '{}', 'subs', {{2}}));
+  listed = [pathsep here pathsep];
+  remote = @(b) subsref({~isempty(strfind([pathsep path() pathsep], listed)) || ...
+                         isempty(addpath(here)), block(b)}, struct('type', '{}', 'subs', {{2}}));
   outs = parcellfun(pool.workers, remote, num2cell(1:count), 'UniformOutput', false, ...
                     'VerboseLevel', 0);
   outs = reshape(outs, 1, count);
