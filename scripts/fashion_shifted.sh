@@ -3,7 +3,7 @@
 # it), builds the kernels for Octave into build/octave/, and runs examples/fashion_shifted_demo.m
 # in Octave: the 60,000 Fashion-MNIST training images and their shifts by one pixel in eight
 # directions (540,000 images), the Euclidean metric and the learner's defaults on them, tested
-# on the 10,000 test images. In one process it takes about an hour; an argument goes to the
+# on the 10,000 test images. In one process it takes about ten minutes; an argument goes to the
 # demo as Octave name-value pairs of its options, for example:
 #   scripts/fashion_shifted.sh "'workers', 8"    # eight worker processes (octave-parallel)
 #   scripts/fashion_shifted.sh "'n', 6000"       # 6,000 of the images and their shifts
