@@ -54,8 +54,8 @@ end
 opts = learner_options('class_metrics', ...
                        {'shrink', [0.01 0.03 0.1 0.3 1], 'any'; 'pooled', [0.3 0.5 0.7 1], 'any';
                         'validation', 2000, 'count'; 'k', 3, 'count'; 'groups', [], 'any';
-                        'block_pairs', 2^20, 'count'; 'workers', 1, 'count'; 'cluster', [], 'any'}, ...
-                       args);
+                        'block_pairs', 2^20, 'count'; 'workers', 1, 'count';
+                        'cluster', [], 'any'}, args);
 if ~(isnumeric(opts.shrink) && isreal(opts.shrink) && ~isempty(opts.shrink) && ...
      all(opts.shrink(:) > 0 & isfinite(opts.shrink(:))))
   error('class_metrics:shrink', 'class_metrics: SHRINK must be positive finite numbers');
