@@ -26,10 +26,12 @@
 
 %!function check (Y, m, queries, k, own, name)
 %! % With the filter, the references in one chunk and in chunks of 7 (ties across chunks), and
-%! % without it (the kernel's distances rank them), in chunks of 40.
+%! % without it (the kernel's distances rank them), in chunks of 40 and in one.
 %! expected = every_reference (Y, m, queries, k, own);
-%! filters = {nearest_filter(Y, m, m), nearest_filter(Y, m, 7), ...
-%!            struct("A", [], "Q", [], "slack", 0, "chunk", 40)};
+%! b = numel (queries);
+%! filters = {nearest_filter(Y, m, m, b, 0), nearest_filter(Y, m, 7, b, 0), ...
+%!            struct("A", [], "Q", [], "slack", 0, "chunk", 40, "pattern", []), ...
+%!            nearest_filter(Y, m, m, b)};
 %! for f = 1:numel (filters)
 %!   out = nearest_block (Y, filters{f}, m, queries, k, own);
 %!   assert (iscell (out) && numel (out) == 2, name);
@@ -105,7 +107,8 @@
 %!test
 %! Y = image_like (3000, 50, 6);
 %! check (Y, 2700, 1:300, 3, zeros (1, 300), "a full block");
-%! out = nearest_block (Y, nearest_filter (Y, 2700, 1024), 2700, 1:300, 3, zeros (1, 300));
+%! filter = nearest_filter (Y, 2700, 1024, 300, 0);
+%! out = nearest_block (Y, filter, 2700, 1:300, 3, zeros (1, 300));
 %! assert (sort (fieldnames (out{2})), {"k_lowest"; "pair_sqnorms"});
 %! assert (out{2}.pair_sqnorms.calls, 1);
 %! assert (out{2}.k_lowest.calls, 5);

@@ -368,7 +368,7 @@ sample = unique(round(linspace(1, blocks, 64)));
 Y = s.Y;
 reach = opts.search_reach * s.reach;
 plan = s.plan;
-[found, clock, seconds] = run_blocks(@(j) impostor_block(Y, reach, plan, sample(j)), ...
+[found, clock, seconds] = run_blocks(@(j) impostor_block(Y, reach, plan, sample(j), false), ...
                                      numel(sample), s.pool);
 s.clock = kernel_clock(s.clock, clock);
 s.search_seconds = s.search_seconds + seconds;
@@ -411,12 +411,17 @@ progress = '';
 if opts.verbose
   progress = 'impostor search';
 end
-[blocks, clock, seconds] = run_blocks(@(j) impostor_block(Y, reach, plan, j), ...
+% Blocks sent from workers or servers send their pairs as uint32, half the bytes.
+narrow = s.pool.workers > 1 || ~isempty(s.pool.cluster);
+[blocks, clock, seconds] = run_blocks(@(j) impostor_block(Y, reach, plan, j, narrow), ...
                                       size(plan.blocks, 2), s.pool, progress);
 s.clock = kernel_clock(s.clock, clock);
 s.search_seconds = s.search_seconds + seconds;
 % All pairs found from the anchors' side, then all from the other side, each in block order.
-parts = cellfun(@double, [{}, blocks{:}], 'UniformOutput', false);
+parts = [{}, blocks{:}];
+if narrow
+  parts = cellfun(@double, parts, 'UniformOutput', false);
+end
 blocks = [];
 s.search = struct('pairs', [zeros(2, 0), parts{1:2:end}, parts{2:2:end}], 'metric', s.Mz, ...
                   'reach', reach);
@@ -526,7 +531,7 @@ for c = 1:max(class_of)
   count = numel(members);
   [first, last, chunk] = query_blocks(count, count, pool.block_pairs);
   Yc = [Y(:, members), Y(:, members)];
-  filter = nearest_filter(Yc, count, chunk);
+  filter = nearest_filter(Yc, count, chunk, last(1) - first(1) + 1);
   block = @(j) nearest_block(Yc, filter, count, first(j):last(j), k, first(j):last(j));
   [blocks, block_clock, block_seconds] = run_blocks(block, numel(first), pool);
   clock = kernel_clock(clock, block_clock);

@@ -26,6 +26,18 @@ queries = reshape(queries, 1, []);
 b = numel(queries);
 own = reshape(own, [], b);
 filtered = ~isempty(filter.A);
+if ~isempty(filter.pattern)
+  % One chunk of the kernel's own distances: K_LOWEST on them is the answer. The references
+  % and the block's queries side by side (a copy much faster than a gather of the same pairs).
+  [clock, D] = kernel_clock(kernel_clock(), 'pair_sqnorms', [Y(:, 1:m), Y(:, m + queries)], ...
+                            filter.pattern(:, 1:m * b));
+  D = reshape(D, m, b);
+  [~, q] = find(own > 0);
+  D(reshape(own(own > 0), [], 1) + (q(:) - 1) * m) = Inf;
+  [clock, values, rows] = kernel_clock(clock, 'k_lowest', D, k);
+  out = {[rows; values], clock};
+  return
+end
 margin = 0;
 if filtered
   margin = 2 * filter.slack;

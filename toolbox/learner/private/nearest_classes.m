@@ -71,7 +71,7 @@ for g = 1:groups
           max(abs(Y(:))));
   end
   [first, last, chunk] = query_blocks(m, n_test, opts.block_pairs);
-  filter = nearest_filter(Y, m, chunk);
+  filter = nearest_filter(Y, m, chunk, last(1) - first(1) + 1);
   [found, block_clock] = run_blocks(@(j) nearest_block(Y, filter, m, first(j):last(j), k, ...
                                                        own(:, first(j):last(j))), ...
                                     numel(first), opts);
