@@ -31,9 +31,7 @@ if ~isempty(filter.pattern)
   % and the block's queries side by side (a copy much faster than a gather of the same pairs).
   [clock, D] = kernel_clock(kernel_clock(), 'pair_sqnorms', [Y(:, 1:m), Y(:, m + queries)], ...
                             filter.pattern(:, 1:m * b));
-  D = reshape(D, m, b);
-  [~, q] = find(own > 0);
-  D(reshape(own(own > 0), [], 1) + (q(:) - 1) * m) = Inf;
+  D = left_out(reshape(D, m, b), own, 1);
   [clock, values, rows] = kernel_clock(clock, 'k_lowest', D, k);
   out = {[rows; values], clock};
   return
@@ -55,9 +53,7 @@ for first = 1:filter.chunk:m
     [clock, S] = kernel_clock(clock, 'pair_sqnorms', Y, P);
     S = reshape(S, numel(r), b);
   end
-  inside = own >= first & own <= r(end);
-  [~, q] = find(inside);
-  S(reshape(own(inside), [], 1) - first + 1 + (q(:) - 1) * numel(r)) = Inf;
+  S = left_out(S, own, first);
   [clock, lowest] = kernel_clock(clock, 'k_lowest', S, k);
   keep = S <= lowest(end, :) + margin;
   if any(lowest(end, :) == Inf)
@@ -85,6 +81,14 @@ rows = zeros(k, b);
 taken = places > 0;
 rows(taken) = rows_kept(places(taken));
 out = {[rows; values], clock};
+end
+
+function S = left_out(S, own, first)
+% S, whose rows are the references FIRST, FIRST + 1, ..., with Inf where a query's column
+% meets a reference OWN leaves out of it.
+inside = own >= first & own < first + size(S, 1);
+[~, q] = find(inside);
+S(reshape(own(inside), [], 1) - first + 1 + (q(:) - 1) * size(S, 1)) = Inf;
 end
 
 function [clock, values, places] = lowest_of(clock, values, q, b, k)
