@@ -39,6 +39,14 @@ function started = fail_server_when_busy(ns, signal)
   started = system (command) == 0;
 endfunction
 
+function seconds = processor_time(ns)
+  % The processor time used so far by the processes of the namespace NS, in seconds.
+  [~, text] = system (sprintf (['cat $(for p in $(ip netns pids %s); do echo /proc/$p/stat; ', ...
+                                'done) 2>/dev/null | awk ''{t += $14 + $15} END {print t + 0}'''], ...
+                               ns));
+  seconds = str2double (text) / 100;
+endfunction
+
 pkg ('local_list', getenv ('KERNELS_CLUSTER_PACKAGES'));
 pkg load parallel;
 hosts = strsplit (getenv ('KERNELS_CLUSTER_HOSTS'));
@@ -65,7 +73,11 @@ Xh = X(:, ! learn);  yh = y(! learn);
 options = struct ('passes', 6, 'tolerance', 0, 'block_pairs', 300, 'validation', 40);
 [M, info] = learn_metric (Xl, yl, options);
 options.cluster = conns;
+before = cellfun (@processor_time, hosts);
 [M_c, info_c] = learn_metric (Xl, yl, options);
+% Every server took part (the learning in one process takes about a second).
+used = cellfun (@processor_time, hosts) - before;
+assert (all (used > 0.1), 'processor time of the servers: %s s', mat2str (used, 3));
 assert (isequal (M_c, M));
 assert (isequal (info_c.map, info.map) && isequal (info_c.targets, info.targets));
 assert (isequal ([info_c.history.loss], [info.history.loss]));

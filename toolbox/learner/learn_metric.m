@@ -38,9 +38,10 @@ function [M, info] = learn_metric(X, labels, varargin)
 %      groups          []       one per point: a measured point leaves its
 %                               group out (an image and its shifted copies)
 %      workers         1        local worker processes for the searches
-%      cluster         []       servers for the searches: the connections of
-%                               pconnect, each server started with the
-%                               kernels on its path (docs/cluster.md)
+%      cluster         []       servers for the searches and the batch passes:
+%                               the connections of pconnect, each server
+%                               started with the kernels on its path
+%                               (docs/cluster.md)
 %      verbose         false    print the progress: a line per pass
 %   and, for large data and the passes' own tuning (docs/learner.md):
 %   target_distance, widen, search_reach, search_every, triplets_every,
@@ -67,6 +68,9 @@ saved_random = rng();
 restore_random = onCleanup(@() rng(saved_random));
 rng(opts.seed);
 s = start(X, class_of, opts);
+% The pairs and triplets of the batch passes stay in the processes that found them, until the
+% learning returns.
+released = onCleanup(@() release_blocks(s.pool));
 if s.passes > 0
   s = candidates_fit(s, opts);
 end
@@ -78,14 +82,12 @@ for pass = 1:s.passes
     s.triplets = [];
     s = search(s, pass, opts);
   end
-  if strcmp(opts.method, 'stochastic') || mod(pass - s.last_search, opts.triplets_every) == 0
+  if strcmp(opts.method, 'stochastic')
     s.triplets = [];
     s = choose_triplets(s, opts);
-  end
-  if strcmp(opts.method, 'stochastic')
     s = stochastic_pass(s, opts);
   else
-    s = batch_pass(s, opts);
+    s = batch_pass(s, opts, mod(pass - s.last_search, opts.triplets_every) == 0);
   end
   s = record(s, pass, opts);
   if ~isempty(s.stopped)
@@ -171,9 +173,9 @@ if isequal(opts.per_class, true)
   s = struct('spread', spread, 'history', history, 'passes', 0, 'stopped', 'class_metrics', ...
              'best', struct('pass', 0, 'L', L, 'accuracy', accuracy), 'start_map', L ./ spread', ...
              'start_validation', accuracy, 'searches', 0, ...
-             'search', struct('pairs', zeros(2, 0)), ...
+             'search', struct('pairs', zeros(2, 0), 'count', 0), ...
              'targets', zeros(opts.k, 0), 'chosen', chosen, 'clock', clock, ...
-             'validated', validated, 'search_seconds', 0);
+             'validated', validated, 'search_seconds', 0, 'pool', pool);
   return
 end
 [targets, target_clock, target_seconds] = target_neighbours(L * Z, class_of, opts.k, pool);
@@ -198,7 +200,8 @@ s = struct('Z', Z, 'class_of', class_of, 'spread', spread * scale, 'k', opts.k, 
            'Pt', Pt, 'targets', targets, 'G_pull', reshape(G_pull, d, d), 'Mz', L' * L, ...
            'L', L, 'Y', [], 'dt', [], 'reach', [], 'step', opts.step, ...
            'steps', opts.step_offset, 'plan', {plan}, 'complete', complete, ...
-           'search', struct('pairs', zeros(2, 0), 'metric', [], 'reach', []), ...
+           'search', struct('pairs', zeros(2, 0), 'count', 0, 'metric', [], 'reach', []), ...
+           'key', '', 'blocks', 0, 'triplet_count', 0, ...
            'searched', false, 'searches', 0, 'last_search', 0, 'triplets', [], 'dc', [], ...
            'loss', NaN, 'active', 0, 'pool', pool, 'clock', clock, 'started', started, ...
            'validated', validated, 'accuracy', NaN, ...
@@ -396,11 +399,24 @@ end
 
 function s = search(s, pass, opts)
 % The candidate pairs of the pass: every differently labelled pair where they are few, else
-% those within search_reach times the reach of their anchor (IMPOSTOR_SEARCH).
+% those within search_reach times the reach of their anchor (IMPOSTOR_SEARCH). The batch
+% passes keep them, block by block, where the blocks ran (PASS_BLOCK); the stochastic ones
+% take them all here.
 s.last_search = pass;
 s.searches = s.searches + 1;
+stochastic = strcmp(opts.method, 'stochastic');
+if ~stochastic
+  block_store('clear');
+  s.key = block_store('key');
+end
 if s.complete
-  s.search = struct('pairs', differing_pairs(s.class_of), 'metric', s.Mz, 'reach', []);
+  pairs = differing_pairs(s.class_of);
+  s.search = struct('pairs', pairs, 'count', size(pairs, 2), 'metric', s.Mz, 'reach', []);
+  s.blocks = 1;
+  if ~stochastic
+    block_store('keep', s.key, 1, {{[], [], struct('pairs', uint32(pairs))}});
+    s.search.pairs = [];
+  end
   return
 end
 started = tic;
@@ -410,6 +426,20 @@ Y = s.Y;
 progress = '';
 if opts.verbose
   progress = 'impostor search';
+end
+s.blocks = size(plan.blocks, 2);
+if ~stochastic
+  key = s.key;
+  [counts, clock, seconds] = run_blocks(@(j) pass_block(key, 'search', j, Y, reach, plan), ...
+                                        s.blocks, s.pool, progress, key);
+  s.clock = kernel_clock(s.clock, clock);
+  s.search_seconds = s.search_seconds + seconds;
+  s.search = struct('pairs', [], 'count', sum([counts{:}]), 'metric', s.Mz, 'reach', reach);
+  if opts.verbose
+    fprintf('           impostor search: %d candidate pairs, %.2f s\n', s.search.count, ...
+            toc(started));
+  end
+  return
 end
 % Blocks sent from workers or servers send their pairs as uint32, half the bytes.
 narrow = s.pool.workers > 1 || ~isempty(s.pool.cluster);
@@ -425,8 +455,9 @@ end
 blocks = [];
 s.search = struct('pairs', [zeros(2, 0), parts{1:2:end}, parts{2:2:end}], 'metric', s.Mz, ...
                   'reach', reach);
+s.search.count = size(s.search.pairs, 2);
 if opts.verbose
-  fprintf('           impostor search: %d candidate pairs, %.2f s\n', size(s.search.pairs, 2), ...
+  fprintf('           impostor search: %d candidate pairs, %.2f s\n', s.search.count, ...
           toc(started));
 end
 end
@@ -436,6 +467,7 @@ function s = choose_triplets(s, opts)
 [s.triplets, s.dc, s.clock] = triplets_within(s.Y, s.search.pairs, s.dt, s.k, opts.widen, ...
                                               s.reach, opts.block_pairs, ...
                                               strcmp(opts.method, 'stochastic'), s.clock);
+s.triplet_count = numel(s.triplets.pair_of);
 end
 
 function s = record(s, pass, opts)
@@ -444,7 +476,7 @@ function s = record(s, pass, opts)
 elapsed = toc(s.started);
 map = s.L ./ s.spread';
 s.history(pass) = struct('loss', s.loss, 'active', s.active, ...
-                         'triplets', numel(s.triplets.pair_of), 'searched', s.searched, ...
+                         'triplets', s.triplet_count, 'searched', s.searched, ...
                          'seconds', elapsed, 'map', map, 'validation', NaN);
 if opts.verbose
   fprintf(['pass %3d   loss %10.4f   active triplets %8d   elapsed %8.2f s', ...
@@ -500,7 +532,7 @@ end
 info = struct('map', map, 'history', {s.history}, 'passes', numel(s.history), ...
               'stopped', s.stopped, 'best_pass', s.best.pass, 'validation', s.best.accuracy, ...
               'start_map', s.start_map, 'start_validation', s.start_validation, ...
-              'searches', s.searches, 'candidates', size(s.search.pairs, 2), ...
+              'searches', s.searches, 'candidates', s.search.count, ...
               'targets', s.targets, 'chosen', s.chosen, 'kernel_seconds', s.clock, ...
               'search_seconds', s.search_seconds);
 end
@@ -569,83 +601,39 @@ shrink = min(eig((R' \ Mz) / R));
 covered = all((1 - 1e-9) * shrink * search.reach >= reach);
 end
 
-function [triplets, dc, clock] = triplets_within(Y, pairs, dt, k, widen, reach, block, ...
-                                                 with_distances, clock)
-% The triplets within reach among the candidate pairs: candidate pair p (anchor i, impostor l)
-% with each target pair t of i with d(i, l) < widen * (d(i, j) + 1), by p, then by t: the
-% columns pair_of(q) of pairs and target_of(q) of the target pairs, the pairs themselves
-% (pairs(:, pair_of)) and a weight 1 for each; dc holds the candidates' distances (where
-% WITH_DISTANCES). Only the candidates within the reach of their anchor (that of its farthest
-% target) can have one.
-[clock, dc] = kernel_clock(clock, 'pair_sqnorms', Y, pairs);
-dc = dc';
-anchors = pairs(1, :);
-near = find(dc < reach(anchors));
-anchors = anchors(near);
-d_near = dc(near);
-if ~with_distances
-  dc = [];
-end
-% Column q of within: the targets of near candidate q, compared a block of candidates at a
-% time (each block's k x b bounds a few MB).
-bound = widen * (reshape(dt, k, []) + 1);
-within = false(k, numel(near));
-for first = 1:block:numel(near)
-  last = min(first + block - 1, numel(near));
-  within(:, first:last) = d_near(first:last) < bound(:, anchors(first:last));
-end
-d_near = [];
-% Position f = (q - 1) * k + r of within is target pair (i - 1) * k + r of anchor i of near
-% candidate q. (The arrays of one step go before the next is made: at 25 million triplets
-% each holds 200 MB.)
-found = reshape(find(within), 1, []);
-within = [];
-q = ceil(found / k);
-target_of = found + (anchors(q) - q) * k;
-found = [];
-anchors = [];
-pair_of = near(q);
-q = [];
-near = [];
-triplets = struct('pair_of', pair_of, 'target_of', target_of, 'pairs', pairs(:, pair_of), ...
-                  'ones', ones(1, numel(pair_of)));
-end
-
-function s = batch_pass(s, opts)
-% One gradient step on the objective over the current triplets, its length adapted: the step
-% is cut until the loss goes down, and lengthened after each step that succeeds at once.
+function s = batch_pass(s, opts, choose)
+% One gradient step on the objective over the current triplets (chosen again where CHOOSE),
+% its length adapted: the step is cut until the loss goes down, and lengthened after each step
+% that succeeds at once. The triplets' sums are the blocks' (PASS_BLOCK), added in block order.
 [d, n] = size(s.Z);
 mu = opts.mu;
-Pil = s.triplets.pairs;
-target_of = s.triplets.target_of;
-[s.clock, hinge, w] = kernel_clock(s.clock, 'pair_margin_loss_slopes', s.Y, Pil, ...
-                                   s.dt(target_of), s.triplets.ones, 1, 1);
-s.loss = ((1 - mu) * sum(s.dt) + mu * hinge) / n;
-% Only the triplets with a margin below 1 have a weight. Their rank-one terms, one per
-% triplet, share the pair (i, l) or the target pair (i, j): summed per pair first (the zero
-% weights of the others leave every total's bits as they are), each pair's term enters
-% once, as a triplet (i, i, l) or (i, j, i).
-s.active = nnz(w);
-[s.clock, w_pairs] = kernel_clock(s.clock, 'bin_totals', w, s.triplets.pair_of, ...
-                                  size(s.search.pairs, 2));
-[s.clock, w_targets] = kernel_clock(s.clock, 'bin_totals', w, target_of, size(s.Pt, 2));
-w = [];
-w_pairs = w_pairs';
-w_targets = w_targets';
-p = find(w_pairs);
-t = find(w_targets);
-terms = [s.search.pairs([1 1 2], p), s.Pt([1 2 1], t)];
-[s.clock, G_triplets] = kernel_clock(s.clock, 'triplet_rank1_sum', s.Z, terms, ...
-                                     [w_pairs(p), w_targets(t)]);
-G = ((1 - mu) * s.G_pull - mu * reshape(G_triplets, d, d)) / n;
+block = gradient_block(s.key, s.Y, s.dt, s.reach, s.targets, s.Z, s.plan, opts.widen, ...
+                       opts.block_pairs, choose);
+[parts, clock] = run_blocks(block, s.blocks, s.pool, '', s.key);
+s.clock = kernel_clock(s.clock, clock);
+sums = [0, 0, 0];
+G_triplets = zeros(d);
+for j = 1:s.blocks
+  sums = sums + parts{j}{1};
+  G_triplets = G_triplets + parts{j}{2};
+end
+parts = [];
+s.loss = ((1 - mu) * sum(s.dt) + mu * sums(1)) / n;
+s.active = sums(2);
+s.triplet_count = sums(3);
+G = ((1 - mu) * s.G_pull - mu * G_triplets) / n;
 relative = norm(s.Mz, 'fro') / max(norm(G, 'fro'), realmin);
 for attempt = 1:20
   [M_try, L_try] = psd_projection(s.Mz - s.step * relative * G);
   Y_try = L_try * s.Z;
   [s.clock, dt_try] = kernel_clock(s.clock, 'pair_sqnorms', Y_try, s.Pt);
   dt_try = dt_try';
-  [s.clock, hinge_try] = kernel_clock(s.clock, 'pair_margin_loss', Y_try, Pil, ...
-                                      dt_try(target_of));
+  [hinges, clock] = run_blocks(loss_block(s.key, Y_try, dt_try), s.blocks, s.pool, '', s.key);
+  s.clock = kernel_clock(s.clock, clock);
+  hinge_try = 0;
+  for j = 1:s.blocks
+    hinge_try = hinge_try + hinges{j};
+  end
   if ((1 - mu) * sum(dt_try) + mu * hinge_try) / n < s.loss
     s.Mz = M_try;
     s.L = L_try;
@@ -658,6 +646,18 @@ for attempt = 1:20
   end
   s.step = s.step / 2;
 end
+end
+
+function block = gradient_block(key, Y, dt, reach, targets, Z, plan, widen, block_pairs, choose)
+% The gradient step of PASS_BLOCK as a block function. (The blocks' variables have the same
+% names in every step, so that servers are sent only what changed: RUN_BLOCKS.)
+block = @(j) pass_block(key, 'gradient', j, Y, dt, reach, targets, Z, plan, widen, ...
+                        block_pairs, choose);
+end
+
+function block = loss_block(key, Y, dt)
+% The loss step of PASS_BLOCK as a block function.
+block = @(j) pass_block(key, 'loss', j, Y, dt);
 end
 
 function s = stochastic_pass(s, opts)

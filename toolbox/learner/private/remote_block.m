@@ -3,19 +3,17 @@ function [block, held] = remote_block(text, held, fresh, names)
 %   [BLOCK, HELD] = REMOTE_BLOCK(TEXT, HELD, FRESH, NAMES) makes the anonymous
 %   function of text TEXT (as FUNCTIONS gives it) whose variables NAMES hold
 %   the values of the struct FRESH where it has them, else those of HELD (the
-%   values this server kept from the call before), and returns with it the
-%   values it holds, which the server keeps for the next call (RUN_BLOCKS
-%   sends a value only where it changed).
+%   values this server kept from the calls before, by name), and returns HELD
+%   with FRESH's values in it, which the server keeps for the next call
+%   (RUN_BLOCKS sends a value only where it changed).
 
+for name = reshape(fieldnames(fresh), 1, [])
+  held.(name{1}) = fresh.(name{1});
+end
 kernels_values__ = struct();
 for i = 1:numel(names)
-  if isfield(fresh, names{i})
-    kernels_values__.(names{i}) = fresh.(names{i});
-  else
-    kernels_values__.(names{i}) = held.(names{i});
-  end
+  kernels_values__.(names{i}) = held.(names{i});
 end
-held = kernels_values__;
 block = made(text, kernels_values__);
 end
 

@@ -1,4 +1,4 @@
-function [results, clock, seconds] = run_blocks(block, count, pool, progress)
+function [results, clock, seconds] = run_blocks(block, count, pool, progress, key)
 %RUN_BLOCKS The blocks of a search, in this process, over worker processes or over servers.
 %   [RESULTS, CLOCK] = RUN_BLOCKS(BLOCK, COUNT, POOL) calls OUT = BLOCK(B)
 %   for the blocks B = 1, ..., COUNT, each OUT a cell {RESULT, CLOCK} (the
@@ -30,16 +30,37 @@ function [results, clock, seconds] = run_blocks(block, count, pool, progress)
 %
 %   RUN_BLOCKS(..., PROGRESS) prints, in this process, how many blocks are
 %   done every ten seconds, after the words PROGRESS ('' prints nothing).
+%
+%   RUN_BLOCKS(..., PROGRESS, KEY) lets the blocks keep values where they
+%   run: an output {RESULT, CLOCK, VALUE} keeps VALUE there under KEY
+%   (BLOCK_STORE), and only RESULT comes back. The first call with a KEY
+%   places the blocks as above; every later call with the same KEY runs each
+%   block where it ran then, so that it finds its values (with workers:
+%   here, where the workers' values came back to). A process keeps one
+%   KEY's values at a time.
 
 if nargin < 4
   progress = '';
 end
+if nargin < 5
+  key = '';
+end
+persistent placed
+if isempty(placed)
+  placed = struct('key', '', 'where', []);
+end
+% Where each block ran at the first call with KEY: 0 here, s on server s of the cluster.
+where = [];
+if ~isempty(key) && strcmp(placed.key, key)
+  where = placed.where;
+end
 started = tic;
 outs = cell(1, count);
 octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
-if ~isempty(pool.cluster)
+here_only = ~isempty(where) && ~any(where);
+if ~isempty(pool.cluster) && ~here_only
   if octave
-    outs = cluster_blocks(block, count, pool, progress);
+    [outs, where] = cluster_blocks(block, count, pool, progress, key, where);
   else
     if ~isa(pool.cluster, 'parallel.Pool') || ~isequal(pool.cluster, gcp('nocreate'))
       error([pool.caller ':cluster'], ...
@@ -49,15 +70,8 @@ if ~isempty(pool.cluster)
       outs{b} = block(b);
     end
   end
-elseif pool.workers <= 1 || count <= 1
-  shown = 0;
-  for b = 1:count
-    outs{b} = block(b);
-    if ~isempty(progress) && toc(started) - shown >= 10
-      shown = toc(started);
-      fprintf('           %s: %d of %d blocks, %.1f s\n', progress, b, count, shown);
-    end
-  end
+elseif pool.workers <= 1 || count <= 1 || here_only
+  outs = blocks_here(block, 1:count, outs, progress, started);
 elseif octave
   load_parallel(pool.caller);
   % A worker finds the functions of this folder once it has it on its own path, added at its
@@ -78,6 +92,13 @@ else
     outs{b} = block(b);
   end
 end
+if ~isempty(key)
+  outs = block_store('keep', key, 1:count, outs);
+  if isempty(where)
+    where = zeros(1, count);
+  end
+  placed = struct('key', key, 'where', where);
+end
 results = cell(1, count);
 clock = kernel_clock();
 for b = 1:count
@@ -85,6 +106,20 @@ for b = 1:count
   clock = kernel_clock(clock, outs{b}{2});
 end
 seconds = toc(started);
+end
+
+function outs = blocks_here(block, blocks, outs, progress, started)
+% OUTS{b} = BLOCK(b) for the BLOCKS, here, one after the other; the count of blocks done every
+% ten seconds after the words PROGRESS ('' prints nothing), of the STARTED call.
+shown = 0;
+for b = blocks
+  outs{b} = block(b);
+  if ~isempty(progress) && toc(started) - shown >= 10
+    shown = toc(started);
+    fprintf('           %s: %d of %d blocks, %.1f s\n', progress, nnz(~cellfun(@isempty, outs)), ...
+            numel(outs), shown);
+  end
+end
 end
 
 function load_parallel(caller)
@@ -99,17 +134,22 @@ if exist('parcellfun', 'file') == 0
 end
 end
 
-function outs = cluster_blocks(block, count, pool, progress)
+function [outs, where] = cluster_blocks(block, count, pool, progress, key, where)
 %CLUSTER_BLOCKS The blocks over the servers of a cluster of Octave's parallel package.
 %   The connections are those pconnect returned (TLS with SRP authentication
 %   is the package's default; they are taken as they are). BLOCK goes to each
 %   server once, as its text and the values of its variables, each value only
-%   where it differs from the one that server kept from the call before.
-%   Each server's first run of blocks holds one block per local process
-%   (network_set's nlocaljobs, else the server's cores, through parcellfun
-%   there), while this process runs the next block, timed; then each server
-%   is given the next run whenever it has sent its last results: half its
-%   share of the blocks left, at least one per local process. Each server
+%   where it differs from the one that server kept from the calls before.
+%   With a KEY, the blocks that ran on a server before (WHERE) run there
+%   again, and every block runs in the server's own session. Else this
+%   process runs the first block, timed, and where the others would take
+%   less time here than sending the servers the values they lack and the
+%   servers' share of the work, runs them all here. Otherwise each server's
+%   first run of blocks holds one block per local process (network_set's
+%   nlocaljobs, else the server's cores, through parcellfun there); then
+%   each server is given the next run whenever it has sent its last
+%   results: half its share of the blocks left, at least one per local
+%   process. Each server
 %   finds the kernels and the learner on its path (it was started with their
 %   folder on Octave's path), adds the learner's private
 %   folder itself and must have the very files of this client
@@ -148,19 +188,26 @@ if count <= 1
   for b = 1:count
     outs{b} = block(b);
   end
+  where = zeros(1, count);
   return
 end
 names = {info(servers).peername};
 jobs = [info(servers).nlocaljobs];
 cores = [info(servers).nproc];
 jobs(jobs == 0) = cores(jobs == 0);
+if ~isempty(key)
+  % Blocks that keep values run in the server's own session (the processes of parcellfun end
+  % with the call, their values with them).
+  jobs(:) = 1;
+end
 % Until the call has returned, any way out (an error, an interrupt) closes the connections.
 state = containers.Map({'done'}, {false});
 closer = onCleanup(@() close_unless_done(conns, state));
 try
   places = arrayfun(@(i) sprintf('%s:%d', i.network_id, i.real_node_id), info(servers), ...
                     'UniformOutput', false);
-  outs = spread(block, count, conns, servers, names, places, jobs, caller, progress);
+  [outs, where] = spread(block, count, conns, servers, names, places, jobs, caller, progress, ...
+                         key, where);
 catch failure
   message = failure.message;
   if ~strcmp(failure.identifier, [caller ':cluster'])
@@ -172,18 +219,24 @@ end
 state('done') = true;
 end
 
-function outs = spread(block, count, conns, servers, names, places, jobs, caller, progress)
-% The blocks over the servers (CLUSTER_BLOCKS), their outputs in block order. PLACES name the
-% servers across calls (their network and place in it).
-persistent holding
+function [outs, where] = spread(block, count, conns, servers, names, places, jobs, caller, ...
+                               progress, key, where)
+% The blocks over the servers (CLUSTER_BLOCKS), their outputs in block order, and where each
+% ran (0 here, s on server s). PLACES name the servers across calls (their network and place in
+% it). Where WHERE is given, each block runs there; else each server takes the next blocks
+% whenever it is free, or all run here where that is faster (below).
+persistent holding rate
 if isempty(holding)
   holding = containers.Map();
+  % Bytes a second that sending reaches, measured at each send of more than 1 MB; until then,
+  % a guess (about that of a gigabit link).
+  rate = 1e8;
 end
 started = tic;
 % The block to each server as its text and the values of its variables, each value only where
-% it differs from the one the server holds from the call before (most of a search's data is the
-% same at every search). The server answers with the fingerprint of the learner and the kernels
-% it finds (LEARNER_FINGERPRINT), or '' where it finds no learn_metric.
+% it differs from the one the server holds from the calls before (most of a search's data is
+% the same at every search). The server answers with the fingerprint of the learner and the
+% kernels it finds (LEARNER_FINGERPRINT), or '' where it finds no learn_metric.
 described = functions(block);
 values = struct();
 if ~isempty(described.workspace)
@@ -203,8 +256,10 @@ make = sprintf(['kernels_fresh_ = precv (sockets(1)); ', ...
                 'psend (kernels_print_, sockets(1)); endif; ', ...
                 'clear kernels_found_ kernels_fresh_;'], ...
                strrep(described.function, '''', ''''''), listed(1:end - min(2, end)));
+fresh = cell(1, numel(servers));
+bytes = zeros(1, numel(servers));
 for s = 1:numel(servers)
-  fresh = struct();
+  fresh{s} = struct();
   kept = struct();
   if holding.isKey(places{s})
     kept = holding(places{s});
@@ -212,82 +267,127 @@ for s = 1:numel(servers)
   for v = 1:numel(variables)
     name = variables{v};
     if ~(isfield(kept, name) && isequal(kept.(name), values.(name)))
-      fresh.(name) = values.(name);
+      fresh{s}.(name) = values.(name);
     end
   end
-  send(conns, servers, s, names, caller, make, fresh);
+  bytes(s) = sizeof(fresh{s});
 end
+% Blocks placed before go where they ran, each server's in runs as below. Else this process
+% runs the first block itself, timed: the time a block takes, which bounds how long a server
+% may stay silent (ALLOWED_SILENCE) until the servers' own runs tell more (the slowest block
+% per process). Where the other blocks would take less time here than the sending and their
+% share of the time with the servers, they all run here (a few blocks of little work on new
+% data, say).
+placing = isempty(where);
+outs = cell(1, count);
+per_block = NaN;
+long = false;
+if placing
+  where = zeros(1, count);
+  queues = {2:count};
+  queue_of = ones(1, numel(servers));
+  timer = tic;
+  outs{1} = block(1);
+  per_block = toc(timer);
+  left = count - 1;
+  if left * per_block <= sum(bytes) / rate + left * per_block / (sum(jobs) + 1)
+    outs = blocks_here(block, 2:count, outs, progress, started);
+    return
+  end
+  own = [];
+  done = 1;
+else
+  queues = arrayfun(@(s) find(where == s), 1:numel(servers), 'UniformOutput', false);
+  queue_of = 1:numel(servers);
+  own = find(where == 0);
+  done = 0;
+end
+% Each server its values, then at once its first run: one block per local process.
+runs = cell(1, numel(servers));
+sent = zeros(1, numel(servers));
+busy = false(1, numel(servers));
+sending = tic;
+for s = 1:numel(servers)
+  send(conns, servers, s, names, caller, make, fresh{s});
+  q = queue_of(s);
+  if ~isempty(queues{q})
+    runs{s} = queues{q}(1:min(jobs(s), end));
+    queues{q} = queues{q}(numel(runs{s}) + 1:end);
+    send(conns, servers, s, names, caller, run_command(runs{s}, numel(runs{s}), key));
+    sent(s) = toc(started);
+    busy(s) = true;
+    where(runs{s}) = s;
+  end
+end
+if sum(bytes) > 1e6
+  rate = sum(bytes) / toc(sending);
+end
+fresh = [];
+for b = own
+  timer = tic;
+  outs{b} = block(b);
+  per_block = max([per_block, toc(timer)]);
+end
+done = done + numel(own);
 here = fileparts(fileparts(mfilename('fullpath')));
-own = own_fingerprint(here);
-% The sending's time bounds the answers' (on a network slow enough, sending is the most of it).
+print = own_fingerprint(here);
+% Each server's first answer is its fingerprint; the sending's time bounds its wait (on a
+% network slow enough, sending is the most of it).
 waiting = true(1, numel(servers));
 allowed = 10 + 10 * toc(started);
 while any(waiting)
   for s = answered(conns, servers, waiting, zeros(1, numel(servers)), allowed, started, ...
                    names, caller)
-    print = precv(conns(servers(s)));
-    if isempty(print)
+    found = precv(conns(servers(s)));
+    if isempty(found)
       error([caller ':cluster'], ['%s: server %s finds no learn_metric on its path: start ', ...
                                   'its pserver with the folder of the kernels and the ', ...
                                   'learner on Octave''s path (OCTAVE_PATH=FOLDER)'], caller, ...
             names{s});
-    elseif ~strcmp(print, own)
+    elseif ~strcmp(found, print)
       error([caller ':cluster'], ['%s: server %s has another build of the learner or the ', ...
                                   'kernels than this client (%s): its results could differ'], ...
             caller, names{s}, here);
     end
     waiting(s) = false;
+    % The server starts its first run now.
+    sent(s) = toc(started);
   end
 end
 % What each server holds now; the servers of other networks are gone (a network that failed
 % is closed), and what was kept for them with them.
-for key = holding.keys()
-  if ~any(strcmp(strtok(key{1}, ':'), strtok(places, ':')))
-    holding.remove(key{1});
+for place = holding.keys()
+  if ~any(strcmp(strtok(place{1}, ':'), strtok(places, ':')))
+    holding.remove(place{1});
   end
 end
 for s = 1:numel(servers)
-  holding(places{s}) = values;
-end
-% Each server's first run holds one block per local process; meanwhile this process runs the
-% next block itself, timed: the time a block takes, which bounds how long a server may stay
-% silent (ALLOWED_SILENCE), until the servers' own runs tell more (the slowest block per
-% process).
-outs = cell(1, count);
-runs = cell(1, numel(servers));
-sent = zeros(1, numel(servers));
-busy = false(1, numel(servers));
-next = 1;
-for s = 1:numel(servers)
-  if next <= count
-    runs{s} = next:min(count, next + jobs(s) - 1);
-    next = runs{s}(end) + 1;
-    send(conns, servers, s, names, caller, run_command(runs{s}, numel(runs{s})));
-    sent(s) = toc(started);
-    busy(s) = true;
+  kept = struct();
+  if holding.isKey(places{s})
+    kept = holding(places{s});
   end
-end
-per_block = NaN;
-done = 0;
-if next <= count
-  timer = tic;
-  outs{next} = block(next);
-  per_block = toc(timer);
-  next = next + 1;
-  done = 1;
+  for v = 1:numel(variables)
+    kept.(variables{v}) = values.(variables{v});
+  end
+  holding(places{s}) = kept;
 end
 shown = 0;
 while done < count
   for s = find(~busy)
-    if next > count
-      break
+    q = queue_of(s);
+    if isempty(queues{q})
+      continue
     end
-    left = count - next + 1;
-    runs{s} = next:next + min(left, max(jobs(s), ceil(left * jobs(s) / (2 * sum(jobs))))) - 1;
-    next = runs{s}(end) + 1;
-    send(conns, servers, s, names, caller, run_command(runs{s}, min(jobs(s), numel(runs{s}))));
+    % Half the server's share of what is left, at least a block per local process.
+    left = numel(queues{q});
+    share = sum(jobs(queue_of == q));
+    runs{s} = queues{q}(1:min(left, max(jobs(s), ceil(left * jobs(s) / (2 * share)))));
+    queues{q} = queues{q}(numel(runs{s}) + 1:end);
+    send(conns, servers, s, names, caller, ...
+         run_command(runs{s}, min(jobs(s), numel(runs{s})), key));
     sent(s) = toc(started);
     busy(s) = true;
+    where(runs{s}) = s;
   end
   for s = answered(conns, servers, busy, sent, allowed_silence(runs, jobs, per_block), ...
                    started, names, caller)
@@ -298,7 +398,16 @@ while done < count
     outs(runs{s}) = reshape(got, 1, []);
     done = done + numel(runs{s});
     busy(s) = false;
-    per_block = max([per_block, (toc(started) - sent(s)) / ceil(numel(runs{s}) / jobs(s))]);
+    % A run of a block or two a process takes mostly the time of the way there and back: once
+    % longer runs are done, they alone set the time a block takes.
+    rounds = ceil(numel(runs{s}) / jobs(s));
+    seconds = (toc(started) - sent(s)) / rounds;
+    if rounds >= 4 && ~long
+      per_block = seconds;
+      long = true;
+    elseif rounds >= 4 || ~long
+      per_block = max(per_block, seconds);
+    end
   end
   if ~isempty(progress) && toc(started) - shown >= 10
     shown = toc(started);
@@ -376,17 +485,26 @@ if ~isempty(late)
 end
 end
 
-function command = run_command(run, jobs)
-% What a server evaluates for the blocks RUN (a range): their outputs, in order, sent back as
-% one cell (or the message of the error a block raised), over JOBS local processes.
-if jobs > 1
-  each = sprintf(['parcellfun (%d, kernels_block_, num2cell (%d:%d), ''UniformOutput'', ', ...
-                  'false, ''VerboseLevel'', 0)'], jobs, run(1), run(end));
+function command = run_command(run, jobs, key)
+% What a server evaluates for the blocks RUN: their outputs, in order, sent back as one cell
+% (or the message of the error a block raised), over JOBS local processes; with a KEY, the
+% values they keep stay there (BLOCK_STORE).
+if isequal(run, run(1):run(end))
+  list = sprintf('%d:%d', run(1), run(end));
 else
-  each = sprintf('cellfun (kernels_block_, num2cell (%d:%d), ''UniformOutput'', false)', ...
-                 run(1), run(end));
+  list = ['[' sprintf('%d ', run) ']'];
 end
-command = ['try; kernels_out_ = ' each '; catch kernels_error_; ', ...
+if jobs > 1
+  each = sprintf(['parcellfun (%d, kernels_block_, num2cell (%s), ''UniformOutput'', ', ...
+                  'false, ''VerboseLevel'', 0)'], jobs, list);
+else
+  each = sprintf('cellfun (kernels_block_, num2cell (%s), ''UniformOutput'', false)', list);
+end
+keep = '';
+if ~isempty(key)
+  keep = sprintf('kernels_out_ = block_store (''keep'', ''%s'', %s, kernels_out_); ', key, list);
+end
+command = ['try; kernels_out_ = ' each '; ' keep 'catch kernels_error_; ', ...
            'kernels_out_ = kernels_error_.message; end_try_catch; ', ...
            'psend (kernels_out_, sockets(1)); clear kernels_out_ kernels_error_;'];
 end

@@ -1,4 +1,4 @@
-function [out, tested] = within_block(Y, reach, anchors, others, narrow)
+function [out, tested, local] = within_block(Y, reach, anchors, others, narrow)
 %WITHIN_BLOCK One block of the impostor search: the pairs within reach.
 %   OUT = WITHIN_BLOCK(Y, REACH, ANCHORS, OTHERS) compares each point
 %   i = ANCHORS(b) with each point l = OTHERS(r) (columns of the d x n
@@ -12,7 +12,9 @@ function [out, tested] = within_block(Y, reach, anchors, others, narrow)
 %   of calls (0 or 1).
 %
 %   [OUT, TESTED] = WITHIN_BLOCK(...) also gives the number of pairs that
-%   the kernel summed (those left by the filter below).
+%   the kernel summed (those left by the filter below), and [OUT, TESTED,
+%   LOCAL] the same pairs as positions in [ANCHORS; OTHERS], a cell of two
+%   2 x P matrices.
 %
 %   WITHIN_BLOCK(..., true) gives PAIRS as uint32 (where Y has fewer than
 %   2^32 columns): half the bytes to send.
@@ -44,6 +46,7 @@ calls = 0;
 tested = 0;
 forward = zeros(2, 0);
 backward = zeros(2, 0);
+local = {zeros(2, 0), zeros(2, 0)};
 if m > 0 && b > 0
   Yo = Y(:, others);
   Ya = Y(:, anchors);
@@ -68,6 +71,9 @@ if m > 0 && b > 0
     % (Two columns put side by side and turned are much faster than two rows stacked.)
     forward = [anchors(a(ahead)), others(l(ahead))]';
     backward = [others(l(behind)), anchors(a(behind))]';
+    if nargout > 2
+      local = {[a(ahead), b + l(ahead)]', [b + l(behind), a(behind)]'};
+    end
   end
 end
 if narrow && size(Y, 2) < 2^32
