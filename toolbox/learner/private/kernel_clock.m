@@ -5,10 +5,30 @@ function [clock, varargout] = kernel_clock(clock, name, varargin)
 %   [CLOCK, OUT1, OUT2, ...] = KERNEL_CLOCK(CLOCK, NAME, ARGS...) calls the
 %   kernel NAME with ARGS and adds its time and one call to CLOCK.
 %   CLOCK = KERNEL_CLOCK(CLOCK, OTHER) adds the seconds and calls of the clock
-%   OTHER (that of a block run elsewhere).
+%   OTHER (that of a block run elsewhere), and CLOCK = KERNEL_CLOCK(CLOCK,
+%   OTHERS) those of each clock of the cell OTHERS.
 
 if nargin == 0
   clock = struct();
+  return
+end
+if iscell(name)
+  % The clocks of many blocks, most often with the same kernels: summed kernel by kernel.
+  try
+    many = [struct([]), name{:}];
+  catch
+    many = [];
+  end
+  if isempty(many) && ~isempty(name)
+    for i = 1:numel(name)
+      clock = kernel_clock(clock, name{i});
+    end
+    return
+  end
+  for field = reshape(fieldnames(many), 1, [])
+    each = [many.(field{1})];
+    clock = add(clock, field{1}, sum([each.seconds]), sum([each.calls]));
+  end
   return
 end
 if isstruct(name)

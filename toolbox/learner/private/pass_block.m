@@ -59,21 +59,28 @@ switch step
     if T == 0
       out = {{[0, 0, 0], zeros(size(Z, 1))}, clock};
     else
-      [clock, hinge, w] = kernel_clock(clock, 'pair_margin_loss_slopes', Y, triplets.pairs, ...
-                                       dt(triplets.target_of), ones(1, T), 1, 1);
-      [clock, w_pairs] = kernel_clock(clock, 'bin_totals', w, triplets.pair_of, ...
-                                      size(held.pairs, 2));
-      [clock, w_targets] = kernel_clock(clock, 'bin_totals', w, triplets.local, ...
-                                        k * numel(points));
+      % (The kernels timed here: a block's kernels take some microseconds each.)
+      started = tic;
+      [hinge, w] = pair_margin_loss_slopes(Y, triplets.pairs, dt(triplets.target_of), ...
+                                           ones(1, T), 1, 1);
+      slopes = toc(started);
+      started = tic;
+      w_pairs = bin_totals(w, triplets.pair_of, size(held.pairs, 2))';
+      w_targets = bin_totals(w, triplets.local, k * numel(points))';
+      totals = toc(started);
       active = nnz(w);
-      w_pairs = w_pairs';
-      w_targets = w_targets';
       p = find(w_pairs);
       t = find(w_targets);
       anchors = points(ceil(t / k))';
       neighbours = targets((anchors - 1) * k + t - (ceil(t / k) - 1) * k);
       terms = [reshape(points(held.pairs([1 1 2], p)), 3, []), [anchors; neighbours; anchors]];
-      [clock, G] = kernel_clock(clock, 'triplet_rank1_sum', Z, terms, [w_pairs(p), w_targets(t)]);
+      started = tic;
+      G = triplet_rank1_sum(Z, terms, [w_pairs(p), w_targets(t)]);
+      sums = toc(started);
+      clock = kernel_clock(clock, struct( ...
+          'pair_margin_loss_slopes', struct('seconds', slopes, 'calls', 1), ...
+          'bin_totals', struct('seconds', totals, 'calls', 2), ...
+          'triplet_rank1_sum', struct('seconds', sums, 'calls', 1)));
       out = {{[hinge, active, T], reshape(G, size(Z, 1), [])}, clock};
     end
     if choose
@@ -84,8 +91,9 @@ switch step
     held = block_store('get', key, j);
     hinge = 0;
     if ~isempty(held.triplets.pair_of)
-      [clock, hinge] = kernel_clock(clock, 'pair_margin_loss', Y, held.triplets.pairs, ...
-                                    dt(held.triplets.target_of));
+      started = tic;
+      hinge = pair_margin_loss(Y, held.triplets.pairs, dt(held.triplets.target_of));
+      clock = struct('pair_margin_loss', struct('seconds', toc(started), 'calls', 1));
     end
     out = {hinge, clock};
 end

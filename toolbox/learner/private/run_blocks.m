@@ -99,12 +99,9 @@ if ~isempty(key)
   end
   placed = struct('key', key, 'where', where);
 end
-results = cell(1, count);
-clock = kernel_clock();
-for b = 1:count
-  results{b} = outs{b}{1};
-  clock = kernel_clock(clock, outs{b}{2});
-end
+outs = reshape(outs, 1, count);
+results = cellfun(@(out) out{1}, outs, 'UniformOutput', false);
+clock = kernel_clock(kernel_clock(), cellfun(@(out) out{2}, outs, 'UniformOutput', false));
 seconds = toc(started);
 end
 
@@ -275,9 +272,8 @@ end
 % Blocks placed before go where they ran, each server's in runs as below. Else this process
 % runs the first block itself, timed: the time a block takes, which bounds how long a server
 % may stay silent (ALLOWED_SILENCE) until the servers' own runs tell more (the slowest block
-% per process). Where the other blocks would take less time here than the sending and their
-% share of the time with the servers, they all run here (a few blocks of little work on new
-% data, say).
+% per process). Where the other blocks would take less time here than the sending and the
+% servers' share of them, they all run here (a few blocks of little work on new data, say).
 placing = isempty(where);
 outs = cell(1, count);
 per_block = NaN;
@@ -290,7 +286,7 @@ if placing
   outs{1} = block(1);
   per_block = toc(timer);
   left = count - 1;
-  if left * per_block <= sum(bytes) / rate + left * per_block / (sum(jobs) + 1)
+  if left * per_block <= sum(bytes) / rate + left * per_block / sum(jobs)
     outs = blocks_here(block, 2:count, outs, progress, started);
     return
   end
@@ -378,10 +374,14 @@ while done < count
     if isempty(queues{q})
       continue
     end
-    % Half the server's share of what is left, at least a block per local process.
+    % Half the server's share of what is left, at least a block per local process; of blocks
+    % placed before, all it has left (its first run has timed them).
     left = numel(queues{q});
     share = sum(jobs(queue_of == q));
-    runs{s} = queues{q}(1:min(left, max(jobs(s), ceil(left * jobs(s) / (2 * share)))));
+    if placing
+      left = min(left, max(jobs(s), ceil(left * jobs(s) / (2 * share))));
+    end
+    runs{s} = queues{q}(1:left);
     queues{q} = queues{q}(numel(runs{s}) + 1:end);
     send(conns, servers, s, names, caller, ...
          run_command(runs{s}, min(jobs(s), numel(runs{s})), key));
