@@ -12,7 +12,9 @@ if nargin == 0
   clock = struct();
   return
 end
-if iscell(name)
+if iscell(name) && numel(name) == 1
+  name = name{1};
+elseif iscell(name)
   % The clocks of many blocks, most often with the same kernels: summed kernel by kernel.
   try
     many = [struct([]), name{:}];

@@ -16,7 +16,7 @@ function out = pass_block(key, step, j, varargin)
 %   and RESULT {[HINGE, ACTIVE, TRIPLETS], G}: their smoothed hinge summed,
 %   how many have a weight, how many there are, and the d x d sum of the
 %   rank-one terms of the weighted triplets over the coordinates Z, each
-%   pair (i, l) of the block and each target pair (i, j) of its anchors
+%   pair (i, l) of the block and each target pair (i, j) of its triplets
 %   entering once with its weights summed over the block's triplets.
 %   PASS_BLOCK(KEY, 'loss', J, Y, DT): RESULT the hinge summed over the
 %   triplets kept, at Y.
@@ -52,7 +52,7 @@ switch step
       % among the block's points, and its rank.
       rank = triplets.target_of - (triplets.pairs(1, :) - 1) * k;
       triplets.local = (double(held.pairs(1, triplets.pair_of)) - 1) * k + rank;
-      held.triplets = rmfield(triplets, 'ones');
+      held.triplets = triplets;
     end
     triplets = held.triplets;
     T = numel(triplets.pair_of);

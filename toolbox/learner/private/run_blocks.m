@@ -99,9 +99,13 @@ if ~isempty(key)
   end
   placed = struct('key', key, 'where', where);
 end
-outs = reshape(outs, 1, count);
-results = cellfun(@(out) out{1}, outs, 'UniformOutput', false);
-clock = kernel_clock(kernel_clock(), cellfun(@(out) out{2}, outs, 'UniformOutput', false));
+results = cell(1, count);
+clocks = cell(1, count);
+for b = 1:count
+  results{b} = outs{b}{1};
+  clocks{b} = outs{b}{2};
+end
+clock = kernel_clock(kernel_clock(), clocks);
 seconds = toc(started);
 end
 

@@ -6,12 +6,11 @@ function [triplets, dc, clock] = triplets_within(Y, pairs, dt, k, widen, reach, 
 %   a column of PAIRS) with each target pair t of i (DT their squared
 %   distances, K per point) with d(i, l) < WIDEN * (d(i, j) + 1), by p, then
 %   by t: TRIPLETS.pair_of(q) and TRIPLETS.target_of(q) are the columns of
-%   PAIRS and of the target pairs, TRIPLETS.pairs the pairs themselves
-%   (PAIRS(:, pair_of)) and TRIPLETS.ones a weight 1 for each. DC holds the
-%   candidates' distances (where WITH_DISTANCES, else []). Only the
-%   candidates within REACH of their anchor (that of its farthest target)
-%   can have one. BLOCK candidates are compared at a time; CLOCK gains the
-%   kernels' time.
+%   PAIRS and of the target pairs, and TRIPLETS.pairs the pairs themselves
+%   (PAIRS(:, pair_of)). DC holds the candidates' distances (where
+%   WITH_DISTANCES, else []). Only the candidates within REACH of their
+%   anchor (that of its farthest target) can have one. BLOCK candidates are
+%   compared at a time; CLOCK gains the kernels' time.
 
 [clock, dc] = kernel_clock(clock, 'pair_sqnorms', Y, pairs);
 dc = dc';
@@ -43,6 +42,5 @@ anchors = [];
 pair_of = near(q);
 q = [];
 near = [];
-triplets = struct('pair_of', pair_of, 'target_of', target_of, 'pairs', pairs(:, pair_of), ...
-                  'ones', ones(1, numel(pair_of)));
+triplets = struct('pair_of', pair_of, 'target_of', target_of, 'pairs', pairs(:, pair_of));
 end
