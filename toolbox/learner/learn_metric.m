@@ -615,7 +615,9 @@ sums = [0, 0, 0];
 G_triplets = zeros(d);
 for j = 1:s.blocks
   sums = sums + parts{j}{1};
-  G_triplets = G_triplets + parts{j}{2};
+  if ~isempty(parts{j}{2})
+    G_triplets = G_triplets + parts{j}{2};
+  end
 end
 parts = [];
 s.loss = ((1 - mu) * sum(s.dt) + mu * sums(1)) / n;

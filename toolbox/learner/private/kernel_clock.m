@@ -15,17 +15,20 @@ end
 if iscell(name) && numel(name) == 1
   name = name{1};
 elseif iscell(name)
-  % The clocks of many blocks, most often with the same kernels: summed kernel by kernel.
+  % The clocks of many blocks, most often with the same kernels (or none): summed kernel by
+  % kernel.
   try
     many = [struct([]), name{:}];
   catch
-    many = [];
-  end
-  if isempty(many) && ~isempty(name)
-    for i = 1:numel(name)
-      clock = kernel_clock(clock, name{i});
+    name = name(~cellfun(@(c) isempty(fieldnames(c)), name));
+    try
+      many = [struct([]), name{:}];
+    catch
+      for i = 1:numel(name)
+        clock = kernel_clock(clock, name{i});
+      end
+      return
     end
-    return
   end
   for field = reshape(fieldnames(many), 1, [])
     each = [many.(field{1})];

@@ -15,7 +15,8 @@ function out = pass_block(key, step, j, varargin)
 %   points Y (TRIPLETS_WITHIN; chosen again where CHOOSE, else those kept),
 %   and RESULT {[HINGE, ACTIVE, TRIPLETS], G}: their smoothed hinge summed,
 %   how many have a weight, how many there are, and the d x d sum of the
-%   rank-one terms of the weighted triplets over the coordinates Z, each
+%   rank-one terms of the weighted triplets over the coordinates Z ([]
+%   where the block has no triplets), each
 %   pair (i, l) of the block and each target pair (i, j) of its triplets
 %   entering once with its weights summed over the block's triplets.
 %   PASS_BLOCK(KEY, 'loss', J, Y, DT): RESULT the hinge summed over the
@@ -42,6 +43,11 @@ switch step
   case 'gradient'
     [Y, dt, reach, targets, Z, plan, widen, block_pairs, choose] = varargin{:};
     held = block_store('get', key, j);
+    if isempty(held.pairs)
+      % (Small blocks often find no pairs.)
+      out = {{[0, 0, 0], []}, clock};
+      return
+    end
     k = size(targets, 1);
     points = block_points(plan, j, size(Y, 2));
     if choose
@@ -57,7 +63,7 @@ switch step
     triplets = held.triplets;
     T = numel(triplets.pair_of);
     if T == 0
-      out = {{[0, 0, 0], zeros(size(Z, 1))}, clock};
+      out = {{[0, 0, 0], []}, clock};
     else
       % (The kernels timed here: a block's kernels take some microseconds each.)
       started = tic;
@@ -90,7 +96,7 @@ switch step
     [Y, dt] = varargin{:};
     held = block_store('get', key, j);
     hinge = 0;
-    if ~isempty(held.triplets.pair_of)
+    if isfield(held, 'triplets') && ~isempty(held.triplets.pair_of)
       started = tic;
       hinge = pair_margin_loss(Y, held.triplets.pairs, dt(held.triplets.target_of));
       clock = struct('pair_margin_loss', struct('seconds', toc(started), 'calls', 1));
