@@ -135,6 +135,9 @@ checked ('the connections closed after it are refused, saying so');
 % (10 s and four times what its run should take).
 conns = pconnect (hosts(1:end - 1), good);
 network_set (conns, 'nlocaljobs', 1);
+% First a learning so small that its searches run on the client: what it leaves the servers
+% to do at its end must not fail the next call (the servers' sessions are new).
+learn_metric (Xl(:, 1:2:end), yl(1:2:end), 'passes', 1, 'cluster', conns);
 assert (fail_server_when_busy (victims{2}, 'STOP'));
 failure = failing (@() knn_accuracy (eye (20), Xr, yr, randn (20, 4000), [], 3, ...
                                      'block_pairs', 300, 'cluster', conns));

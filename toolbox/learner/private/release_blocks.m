@@ -13,7 +13,9 @@ end
 try
   info = network_get_info(pool.cluster);
   for s = find(~[info.local_machine] & [info.open])
-    reval('block_store (''clear'');', pool.cluster(s));
+    % (A server that ran no block of this learning may not have the learner's private
+    % folder on its path; an error there would fail its next command.)
+    reval('try; block_store (''clear''); catch; end_try_catch;', pool.cluster(s));
   end
 catch
 end
