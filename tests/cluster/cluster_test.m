@@ -41,9 +41,9 @@ endfunction
 
 function seconds = processor_time(ns)
   % The processor time used so far by the processes of the namespace NS, in seconds.
-  [~, text] = system (sprintf (['cat $(for p in $(ip netns pids %s); do echo /proc/$p/stat; ', ...
-                                'done) 2>/dev/null | awk ''{t += $14 + $15} END {print t + 0}'''], ...
-                               ns));
+  command = ['cat $(for p in $(ip netns pids %s); do echo /proc/$p/stat; done) 2>/dev/null ', ...
+             '| awk ''{t += $14 + $15} END {print t + 0}'''];
+  [~, text] = system (sprintf (command, ns));
   seconds = str2double (text) / 100;
 endfunction
 

@@ -562,9 +562,7 @@ for c = 1:max(class_of)
   members = find(class_of == c);
   count = numel(members);
   [first, last, chunk] = query_blocks(count, count, pool.block_pairs);
-  Yc = [Y(:, members), Y(:, members)];
-  filter = nearest_filter(Yc, count, chunk, last(1) - first(1) + 1);
-  block = @(j) nearest_block(Yc, filter, count, first(j):last(j), k, first(j):last(j));
+  block = class_block([Y(:, members), Y(:, members)], count, first, last, chunk, k);
   [blocks, block_clock, block_seconds] = run_blocks(block, numel(first), pool);
   clock = kernel_clock(clock, block_clock);
   seconds = seconds + block_seconds;
@@ -572,6 +570,14 @@ for c = 1:max(class_of)
     targets(:, members(first(j):last(j))) = reshape(members(blocks{j}(1:k, :)), k, []);
   end
 end
+end
+
+function block = class_block(Y, m, first, last, chunk, k)
+% The blocks of the target-neighbour search of one class: the M members against themselves, Y
+% their mapped points twice. (Servers keep the blocks' values by name until the name comes
+% again: this Y takes the place of the last search's mapped points there.)
+filter = nearest_filter(Y, m, chunk, last(1) - first(1) + 1);
+block = @(j) nearest_block(Y, filter, m, first(j):last(j), k, first(j):last(j));
 end
 
 function pairs = differing_pairs(class_of)
