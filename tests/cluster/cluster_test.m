@@ -2,7 +2,9 @@
 % hosts, starts the servers and runs this in the client's namespace): a client with the wrong
 % password is refused; learn_metric (its searches, in many blocks, and its validation) and
 % knn_accuracy (one map, one per class, leave-one-out) give over the servers the very bits of
-% one process; a value that is no connection set is refused; a server killed during a run, or
+% one process, and so does a learning with a server whose BLAS rounds otherwise (it makes mapped
+% points of its own, which the client must replace); a value that is no connection set is
+% refused; a server killed during a run, or
 % one that stops answering, gives learn_metric:cluster, with no result, and the connections
 % are closed after it.
 % The environment names the servers (KERNELS_CLUSTER_HOSTS, their addresses), the client's
@@ -103,6 +105,28 @@ for c = 1:rows (cases)
   assert (isequal (predicted_c, predicted) && isequal (accuracy_c, accuracy));
   checked (sprintf ('knn_accuracy over the servers, %s: the bits of one process', cases{c, 1}));
 endfor
+
+% The first server's BLAS rounds otherwise than this process's (run_cluster_test.sh), as on a
+% cluster of mixed machines: the mapped points it makes itself from the points it holds differ
+% from this process's in some bits, and it must be sent this process's instead.
+A = randn (50);
+P = randn (50, 400);
+reval ('psend (precv (sockets(1)) * precv (sockets(1)), sockets(1));', conns(2));
+psend (A, conns(2));
+psend (P, conns(2));
+rounds_otherwise = ! isequal (precv (conns(2)), A * P);
+Xa = randn (50, 300);
+ya = mod (0:299, 3);
+wide = struct ('passes', 3, 'tolerance', 0, 'block_pairs', 300, 'validation', 40);
+[M, info] = learn_metric (Xa, ya, wide);
+[M_c, info_c] = learn_metric (Xa, ya, setfield (wide, 'cluster', conns));
+assert (isequal (M_c, M) && isequal ([info_c.history.loss], [info.history.loss]));
+if (rounds_otherwise)
+  checked ('learn_metric with a server whose BLAS rounds otherwise: the bits of one process');
+else
+  checked (['learn_metric over the servers in 50 dimensions: the bits of one process (the ', ...
+            'first server''s BLAS rounds as this process''s here)']);
+endif
 
 for value = {3, 'host1', {'host1', 'host2'}, struct('hosts', 1)}
   failure = failing (@() learn_metric (Xl, yl, 'cluster', value{1}, 'block_pairs', 300));

@@ -156,9 +156,23 @@ server_program=$(dirname "$package_list")/parallel-4.0.1/bin/octave-pserver
 cp -r "$build/octave" "$work/kernels"
 chmod -R a+rX "$work/kernels"
 chmod 755 "$work"
+# glibc's allocator as docs/cluster.md says to start servers with, and as the client has it
+# here too: its heap keeps what a block frees, instead of giving it back to the system and
+# taking it again (a page fault for each page).
+tunables=glibc.malloc.mmap_threshold=1073741824:glibc.malloc.trim_threshold=4294967296
+# The first server's BLAS rounds otherwise than the client's (its kernels for an older
+# processor), as on a cluster of mixed machines, when the test runs (not the measurements).
+odd_blas=()
+if [ -z "${KERNELS_CLUSTER_RUN:-}" ]; then
+  odd_blas=(OPENBLAS_CORETYPE=Nehalem)
+fi
 for s in $(seq 1 "$servers"); do
   host=${hosts[s - 1]}
   home=$work/home-$s
+  blas=()
+  if [ "$s" -eq 1 ]; then
+    blas=("${odd_blas[@]}")
+  fi
   mkdir -p "$home"
   cp "$work/good/parallel-srp-data/server/passwd" "$work/good/parallel-srp-data/server/passwd.conf" \
     "$home/"
@@ -167,7 +181,8 @@ for s in $(seq 1 "$servers"); do
   chmod 700 "$home"
   ip netns exec "$host" unshare --uts sh -c "hostname $host && exec setpriv --reuid=nobody \
     --regid=nogroup --clear-groups env -i HOME=$home PATH=/usr/bin:/bin \
-    OCTAVE_PATH=$work/kernels OPENBLAS_NUM_THREADS=1 $(pinned "$s") $server_program \
+    OCTAVE_PATH=$work/kernels OPENBLAS_NUM_THREADS=1 GLIBC_TUNABLES=$tunables ${blas[*]} \
+    $(pinned "$s") $server_program \
     --octave-binary=$octave --auth-file=$home/passwd" \
     </dev/null >"$work/server-$s.log" 2>&1
 done
@@ -197,6 +212,7 @@ export KERNELS_CLUSTER_WRONG="$work/wrong/parallel-srp-data/client/user_passwd"
 # The server killed during a run, and the one stopped during a run of the others.
 export KERNELS_CLUSTER_VICTIMS="${hosts[servers - 1]} ${hosts[servers - 2]}"
 export KERNELS_CLUSTER_PACKAGES="$package_list"
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}$tunables"
 cd "$work"
 if ! timeout -k 5 "$client_timeout" ip netns exec "$client" $(pinned 0) "$octave" \
   --no-init-file --no-history --quiet --eval \

@@ -372,7 +372,7 @@ Y = s.Y;
 reach = opts.search_reach * s.reach;
 plan = s.plan;
 [found, clock, seconds] = run_blocks(@(j) impostor_block(Y, reach, plan, sample(j), false), ...
-                                     numel(sample), s.pool);
+                                     numel(sample), s.pool, '', '', mapped(s.L, s.Z));
 s.clock = kernel_clock(s.clock, clock);
 s.search_seconds = s.search_seconds + seconds;
 sizes = @(b) (b(3, :) - b(2, :) + 1) .* (b(5, :) - b(4, :) + 1);
@@ -431,7 +431,7 @@ s.blocks = size(plan.blocks, 2);
 if ~stochastic
   key = s.key;
   [counts, clock, seconds] = run_blocks(@(j) pass_block(key, 'search', j, Y, reach, plan), ...
-                                        s.blocks, s.pool, progress, key);
+                                        s.blocks, s.pool, progress, key, mapped(s.L, s.Z));
   s.clock = kernel_clock(s.clock, clock);
   s.search_seconds = s.search_seconds + seconds;
   s.search = struct('pairs', [], 'count', sum([counts{:}]), 'metric', s.Mz, 'reach', reach);
@@ -444,7 +444,7 @@ end
 % Blocks sent from workers or servers send their pairs as uint32, half the bytes.
 narrow = s.pool.workers > 1 || ~isempty(s.pool.cluster);
 [blocks, clock, seconds] = run_blocks(@(j) impostor_block(Y, reach, plan, j, narrow), ...
-                                      size(plan.blocks, 2), s.pool, progress);
+                                      size(plan.blocks, 2), s.pool, progress, '', mapped(s.L, s.Z));
 s.clock = kernel_clock(s.clock, clock);
 s.search_seconds = s.search_seconds + seconds;
 % All pairs found from the anchors' side, then all from the other side, each in block order.
@@ -553,31 +553,20 @@ s.reach = opts.widen * (max(reshape(dt, s.k, s.n), [], 1) + 1);
 end
 
 function [targets, clock, seconds] = target_neighbours(Y, class_of, k, pool)
-% The k nearest points of the same class of every point, class by class in blocks of anchors
-% against all members of their class; SECONDS the time the blocks took here.
+% The k nearest points of the same class of every point: each class's members against
+% themselves, all classes in one search (NEAREST_GROUPS); SECONDS the time it took here.
+started = tic;
+C = max(class_of);
+members = arrayfun(@(c) find(class_of == c), 1:C, 'UniformOutput', false);
+% Each class's points twice, as references and as queries, each query left out as itself.
+columns = cellfun(@(i) [i, i], members, 'UniformOutput', false);
+own = cellfun(@(i) 1:numel(i), members, 'UniformOutput', false);
+[found, clock] = nearest_groups(1, Y, columns, [], cellfun(@numel, members), own, k, pool);
 targets = zeros(k, size(Y, 2));
-clock = kernel_clock();
-seconds = 0;
-for c = 1:max(class_of)
-  members = find(class_of == c);
-  count = numel(members);
-  [first, last, chunk] = query_blocks(count, count, pool.block_pairs);
-  block = class_block([Y(:, members), Y(:, members)], count, first, last, chunk, k);
-  [blocks, block_clock, block_seconds] = run_blocks(block, numel(first), pool);
-  clock = kernel_clock(clock, block_clock);
-  seconds = seconds + block_seconds;
-  for j = 1:numel(first)
-    targets(:, members(first(j):last(j))) = reshape(members(blocks{j}(1:k, :)), k, []);
-  end
+for c = 1:C
+  targets(:, members{c}) = reshape(members{c}(found{c}(1:k, :)), k, []);
 end
-end
-
-function block = class_block(Y, m, first, last, chunk, k)
-% The blocks of the target-neighbour search of one class: the M members against themselves, Y
-% their mapped points twice. (Servers keep the blocks' values by name until the name comes
-% again: this Y takes the place of the last search's mapped points there.)
-filter = nearest_filter(Y, m, chunk, last(1) - first(1) + 1);
-block = @(j) nearest_block(Y, filter, m, first(j):last(j), k, first(j):last(j));
+seconds = toc(started);
 end
 
 function pairs = differing_pairs(class_of)
@@ -615,7 +604,7 @@ function s = batch_pass(s, opts, choose)
 mu = opts.mu;
 block = gradient_block(s.key, s.Y, s.dt, s.reach, s.targets, s.Z, s.plan, opts.widen, ...
                        opts.block_pairs, choose);
-[parts, clock] = run_blocks(block, s.blocks, s.pool, '', s.key);
+[parts, clock] = run_blocks(block, s.blocks, s.pool, '', s.key, mapped(s.L, s.Z));
 s.clock = kernel_clock(s.clock, clock);
 sums = [0, 0, 0];
 G_triplets = zeros(d);
@@ -636,7 +625,8 @@ for attempt = 1:20
   Y_try = L_try * s.Z;
   [s.clock, dt_try] = kernel_clock(s.clock, 'pair_sqnorms', Y_try, s.Pt);
   dt_try = dt_try';
-  [hinges, clock] = run_blocks(loss_block(s.key, Y_try, dt_try), s.blocks, s.pool, '', s.key);
+  [hinges, clock] = run_blocks(loss_block(s.key, Y_try, dt_try), s.blocks, s.pool, '', s.key, ...
+                               mapped(L_try, s.Z));
   s.clock = kernel_clock(s.clock, clock);
   hinge_try = 0;
   for j = 1:s.blocks
@@ -654,6 +644,11 @@ for attempt = 1:20
   end
   s.step = s.step / 2;
 end
+end
+
+function made = mapped(L, Z)
+% How servers that hold Z make the blocks' mapped points Y = L * Z themselves (RUN_BLOCKS).
+made = struct('name', 'Y', 'make', 'mtimes', 'inputs', {{L, Z}}, 'checked', true);
 end
 
 function block = gradient_block(key, Y, dt, reach, targets, Z, plan, widen, block_pairs, choose)

@@ -47,43 +47,38 @@ if self && ~isempty(opts.together)
   kin = [queries; reshape(kin(kin ~= queries), [], n_test)];
 end
 % The K nearest of each group under its map, with their distances, then the K nearest of all.
-rows = zeros(k * groups, n_test);
-distances = zeros(k * groups, n_test);
+% Each group holds its references, then the queries, under the group's map (no other point is
+% met); each query is left out of its group's references where it is one, as its position
+% there. The groups are searched together (NEAREST_GROUPS).
+columns = cell(1, groups);
+own = cell(1, groups);
+counts = zeros(1, groups);
 for g = 1:groups
   references = find(group_of == g);
-  % Each query left out of its group's references where it is one, as its position there.
-  own = zeros(1, n_test);
+  counts(g) = numel(references);
+  own{g} = zeros(1, n_test);
+  columns{g} = references;
   if self
     position = zeros(1, n_train + 1);
     position(references + 1) = 1:numel(references);
-    own = reshape(position(kin + 1), size(kin));
+    own{g} = reshape(position(kin + 1), size(kin));
+    columns{g} = [references, queries];
   end
-  % The group's references, then the queries, under the group's map (no other point is met).
-  m = numel(references);
-  if self
-    Y = maps(:, :, g) * X_train(:, [references, queries]);
-  else
-    Y = maps(:, :, g) * [X_train(:, references), X_test];
-  end
-  if ~(max(abs(Y(:))) <= sqrt(realmax / (4 * size(Y, 1))))
-    error([opts.caller ':scale'], ['%s: the mapped points reach %g, where their squared ', ...
-                                   'distances overflow; scale X or MAP down'], opts.caller, ...
-          max(abs(Y(:))));
-  end
-  [first, last, chunk] = query_blocks(m, n_test, opts.block_pairs);
-  filter = nearest_filter(Y, m, chunk, last(1) - first(1) + 1);
-  [found, block_clock] = run_blocks(@(j) nearest_block(Y, filter, m, first(j):last(j), k, ...
-                                                       own(:, first(j):last(j))), ...
-                                    numel(first), opts);
-  clock = kernel_clock(clock, block_clock);
-  % Each block's rows above its distances; the rows of the group's references to columns of
-  % X_train (row 0: none left).
-  found = reshape([zeros(2 * k, 0), found{:}], 2 * k, n_test);
-  positions = [0, references];
-  rows((g - 1) * k + (1:k), :) = reshape(positions(found(1:k, :) + 1), k, n_test);
+end
+more = [];
+if ~self
+  more = X_test;
+end
+[found, clock] = nearest_groups(maps, X_train, columns, more, counts, own, k, opts);
+rows = zeros(k * groups, n_test);
+distances = zeros(k * groups, n_test);
+for g = 1:groups
+  % The rows of the group's references to columns of X_train (row 0: none left).
+  positions = [0, columns{g}(1:counts(g))];
+  rows((g - 1) * k + (1:k), :) = reshape(positions(found{g}(1:k, :) + 1), k, n_test);
   % Where fewer than K references are left, the missing neighbours sort after every other.
-  near = found(k + 1:end, :);
-  near(found(1:k, :) == 0) = NaN;
+  near = found{g}(k + 1:end, :);
+  near(found{g}(1:k, :) == 0) = NaN;
   distances((g - 1) * k + (1:k), :) = near;
 end
 % The K smallest of each query's candidates, equal ones in group order (sort is stable; one

@@ -1,4 +1,4 @@
-function [block, held] = remote_block(text, held, fresh, names)
+function [block, held, digests] = remote_block(text, held, fresh, names)
 %REMOTE_BLOCK A block function made again on a server of a cluster, from its text and values.
 %   [BLOCK, HELD] = REMOTE_BLOCK(TEXT, HELD, FRESH, NAMES) makes the anonymous
 %   function of text TEXT (as FUNCTIONS gives it) whose variables NAMES hold
@@ -6,18 +6,43 @@ function [block, held] = remote_block(text, held, fresh, names)
 %   values this server kept from the calls before, by name), and returns HELD
 %   with FRESH's values in it, which the server keeps for the next call
 %   (RUN_BLOCKS sends a value only where it changed).
+%   [BLOCK, HELD, DIGESTS] = REMOTE_BLOCK(...) also makes here the values
+%   that FRESH.kernels_made_ describes, in its order (RUN_BLOCKS): each
+%   element the value NAME = MAKE(INPUTS{:}), an input
+%   struct('kernels_held_', NAME2) standing for the value HELD.(NAME2) (one
+%   made before it among them); DIGESTS.(NAME) is the VALUE_DIGEST of each
+%   value made that is CHECKED, for the client to compare with its own.
 
+digests = struct();
+made = struct('name', {}, 'make', {}, 'inputs', {}, 'checked', {});
+if isfield(fresh, 'kernels_made_')
+  made = fresh.kernels_made_;
+  fresh = rmfield(fresh, 'kernels_made_');
+end
 for name = reshape(fieldnames(fresh), 1, [])
   held.(name{1}) = fresh.(name{1});
+end
+for m = 1:numel(made)
+  inputs = made(m).inputs;
+  for a = 1:numel(inputs)
+    if isstruct(inputs{a}) && isequal(fieldnames(inputs{a}), {'kernels_held_'})
+      inputs{a} = held.(inputs{a}.kernels_held_);
+    end
+  end
+  name = made(m).name;
+  held.(name) = feval(made(m).make, inputs{:});
+  if made(m).checked
+    digests.(name) = value_digest(held.(name));
+  end
 end
 kernels_values__ = struct();
 for i = 1:numel(names)
   kernels_values__.(names{i}) = held.(names{i});
 end
-block = made(text, kernels_values__);
+block = made_block(text, kernels_values__);
 end
 
-function kernels_block__ = made(kernels_text__, kernels_values__)
+function kernels_block__ = made_block(kernels_text__, kernels_values__)
 % The function of text KERNELS_TEXT__ made where its variables hold KERNELS_VALUES__ (the names
 % here are none of theirs).
 for kernels_name__ = reshape(fieldnames(kernels_values__), 1, [])
