@@ -178,7 +178,8 @@ function [outs, where] = cluster_blocks(block, count, pool, progress, key, where
 %   call could not tell old results from new ones) and the call raises
 %   CALLER:cluster; no result is returned. (Sending has no time limit: a
 %   server that stops while it is sent more than the network buffers hold
-%   keeps the call waiting.)
+%   keeps the call waiting; so does one that stops while it sends its
+%   results, which it packs into one array for that: PACKED_VALUE.)
 caller = pool.caller;
 conns = pool.cluster;
 if ~isa(conns, 'pconnections')
