@@ -25,7 +25,7 @@
 %!   assert (! strcmp (value_digest (differing{c, 1}), value_digest (differing{c, 2})), ...
 %!           'case %d', c);
 %! endfor
-%! % Larger than one of the digest's 8 MB pieces, changed in the last piece only.
+%! % Many of the digest's 1 MB pieces, changed in the last piece only.
 %! big = randn (1, 2^21 + 5);
 %! changed = big;
 %! changed(end) = -changed(end);
