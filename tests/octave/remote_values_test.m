@@ -63,6 +63,11 @@
 %! [block, held, digests] = remote_block ('@(j) Y(:, j)', held, struct ('Y', -Y), {'Y'});
 %! assert (isempty (fieldnames (digests)));
 %! assert (isequal (block (2), -Y(:, 2)));
+%! % A value sent as the name of one held under another name.
+%! [block, held] = remote_block ('@(j) W(:, j) + Y(1, j)', held, ...
+%!                               struct ('W', struct ('kernels_held_', 'Z')), {'W', 'Y'});
+%! assert (isequal (held.W, Z) && isequal (held.Z, Z));
+%! assert (isequal (block (3), Z(:, 3) - Y(1, 3)));
 
 %!test
 %! % A server's results packed as bytes and unpacked on the client, bit for bit: the signs of

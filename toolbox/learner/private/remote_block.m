@@ -5,7 +5,9 @@ function [block, held, digests] = remote_block(text, held, fresh, names)
 %   the values of the struct FRESH where it has them, else those of HELD (the
 %   values this server kept from the calls before, by name), and returns HELD
 %   with FRESH's values in it, which the server keeps for the next call
-%   (RUN_BLOCKS sends a value only where it changed).
+%   (RUN_BLOCKS sends a value only where it changed). A value
+%   struct('kernels_held_', NAME2) of FRESH stands for the value HELD.(NAME2)
+%   (the server holds it under another name: one copy serves both).
 %   [BLOCK, HELD, DIGESTS] = REMOTE_BLOCK(...) also makes here the values
 %   that FRESH.kernels_made_ describes, in its order (RUN_BLOCKS): each
 %   element the value NAME = MAKE(INPUTS{:}), an input
@@ -20,14 +22,12 @@ if isfield(fresh, 'kernels_made_')
   fresh = rmfield(fresh, 'kernels_made_');
 end
 for name = reshape(fieldnames(fresh), 1, [])
-  held.(name{1}) = fresh.(name{1});
+  held.(name{1}) = held_value(held, fresh.(name{1}));
 end
 for m = 1:numel(made)
   inputs = made(m).inputs;
   for a = 1:numel(inputs)
-    if isstruct(inputs{a}) && isequal(fieldnames(inputs{a}), {'kernels_held_'})
-      inputs{a} = held.(inputs{a}.kernels_held_);
-    end
+    inputs{a} = held_value(held, inputs{a});
   end
   name = made(m).name;
   held.(name) = feval(made(m).make, inputs{:});
@@ -40,6 +40,13 @@ for i = 1:numel(names)
   kernels_values__.(names{i}) = held.(names{i});
 end
 block = made_block(text, kernels_values__);
+end
+
+function value = held_value(held, value)
+% VALUE, or the value of HELD it names (struct('kernels_held_', NAME)).
+if isstruct(value) && isequal(fieldnames(value), {'kernels_held_'})
+  value = held.(value.kernels_held_);
+end
 end
 
 function kernels_block__ = made_block(kernels_text__, kernels_values__)

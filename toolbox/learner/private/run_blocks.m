@@ -510,16 +510,24 @@ end
 
 function [fresh, known] = values_to_send(values, made, kept)
 % What a server that holds KEPT (the values this process sent it, by name) is sent of a block's
-% VALUES: those it lacks, and for each value it lacks that MADE says how to make, the way to
-% make it instead, where that takes less than a quarter of its bytes (FRESH.kernels_made_):
-% each input of more than 1 kB as the name of a value the server holds that is equal to it,
-% else sent under a name of its own. KNOWN is what the server holds after.
+% VALUES: those it lacks, each of more than 1 kB as the name of a value the server holds that
+% is equal to it where there is one (the points a call made its mapped points from, say, are
+% the next call's Z); and for each value it lacks that MADE says how to make, the way to make
+% it instead, where that takes less than a quarter of its bytes (FRESH.kernels_made_), each
+% input of more than 1 kB likewise as the name of an equal value held, else sent under a name
+% of its own. KNOWN is what the server holds after.
 fresh = struct();
 known = kept;
 held = @(name) isfield(kept, name) && isequal(kept.(name), values.(name));
 for name = reshape(fieldnames(values), 1, [])
   if ~any(strcmp({made.name}, name{1})) && ~held(name{1})
     fresh.(name{1}) = values.(name{1});
+    if sizeof(values.(name{1})) > 1024
+      holder = equal_value(known, values.(name{1}));
+      if ~isempty(holder)
+        fresh.(name{1}) = struct('kernels_held_', holder);
+      end
+    end
     known.(name{1}) = values.(name{1});
   end
 end
