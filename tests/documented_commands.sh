@@ -41,6 +41,7 @@ declare -A how=(
   ["scripts/fashion_shifted.sh \"'workers', 8\""]="run: scripts/fashion_shifted.sh \"'n', 300, 'workers', 2\" | Learned on all"
   ["scripts/fashion_shifted.sh \"'n', 6000\""]="stage: the run of scripts/fashion_shifted.sh on 300 images above"
   ["KERNELS_SHIFTED_SERVERS=\"1 2 4 8\" \\"]="run: KERNELS_SHIFTED_N=300 KERNELS_SHIFTED_SERVERS=\"1 2\" KERNELS_CLUSTER_RUN=$project/benchmarks/octave/shifted_demo_cluster.m KERNELS_CLUSTER_TIMEOUT=900 tests/cluster/run_cluster_test.sh $build 2 | speed-up of the learning"
+  ["OPENBLAS_NUM_THREADS=1 KERNELS_BENCH_N=60000 \\"]="run: OPENBLAS_NUM_THREADS=1 KERNELS_BENCH_N=1000 KERNELS_CLUSTER_RUN=$project/benchmarks/octave/cluster_speedup.m KERNELS_CLUSTER_TIMEOUT=900 tests/cluster/run_cluster_test.sh $build 4 | same bits"
   ["scripts/learner_comparison.sh"]="run: scripts/learner_comparison.sh \"'quick', true\" | defaults - NCA"
   ["scripts/learner_comparison.sh \"'quick', true\""]="stage: the run of scripts/learner_comparison.sh above"
   ["scripts/learner_comparison.sh \"'fashion', false\""]="run: scripts/learner_comparison.sh \"'sets', {'iris'}, 'splits', 2, 'fashion', false, 'table', 'build/learner_comparison/iris.md'\" | defaults - NCA"
