@@ -216,8 +216,8 @@ jobs = [info(servers).nlocaljobs];
 cores = [info(servers).nproc];
 jobs(jobs == 0) = cores(jobs == 0);
 if ~isempty(key)
-  % Blocks that keep values run in the server's own session (the processes of parcellfun end
-  % with the call, their values with them).
+  % Blocks that keep values run in the server's own session (parcellfun there gives each block
+  % to whichever of its processes is free, where the values of another block are not).
   jobs(:) = 1;
 end
 % Until the call has returned, any way out (an error, an interrupt) closes the connections.
