@@ -6,16 +6,16 @@
 %   KERNELS_CLUSTER_CPUS="1-4 5 6 7 8" KERNELS_CLUSTER_TIMEOUT=3000 \
 %     tests/cluster/run_cluster_test.sh build 4
 % Each run is a learning in an Octave process of its own, started from this one (which learns
-% nothing): a process that had learned before held the memory it had taken, which made the
-% local workers' searches slower in the runs after it. The client's first cores (here 1-4)
-% hold the local runs: one process on the first of them, W workers on W of them; the
-% cluster's runs have the client on its first core (no core is pinned where KERNELS_CLUSTER_CPUS
-% is not set). The learning:
-% a random KERNELS_BENCH_N of the training images (default 10000; rng seed 1), their 50
-% leading principal components (as examples/fashion_demo.m), 2 passes from the within-class
-% start, verbose; for each run it prints the time of the start (the target-neighbour search
-% among it), of each impostor search (from the learner's own lines), the whole learning, and
-% the kernels' seconds summed over the blocks (info.kernel_seconds).
+% nothing): parcellfun keeps the processes of its first call for the session, as many as the
+% cores it had then, so a 4-worker run after a 2-worker one in the same process ran on 2. The
+% client's first cores (here 1-4) hold the local runs: one process on the first of them, W
+% workers on W of them; the cluster's runs have the client on its first core (no core is
+% pinned where KERNELS_CLUSTER_CPUS is not set). The learning: a random KERNELS_BENCH_N of the
+% training images (default 10000; rng seed 1), their 50 leading principal components (as
+% examples/fashion_demo.m), 2 passes from the within-class start, verbose; for each run it
+% prints the time of the start (the target-neighbour search among it), of each impostor search
+% (from the learner's own lines), the whole learning, and the kernels' seconds summed over the
+% blocks (info.kernel_seconds). It fails where a run's metric differs from one process's.
 1;
 
 function cores = core_list(text)
