@@ -312,6 +312,9 @@
 %! M = learn_metric (Xl, yl, options);
 %! options.workers = 2;
 %! assert (learn_metric (Xl, yl, options), M);
+%! % Blocks small enough for many of them a worker, which takes them in runs.
+%! few = setfield (options, 'block_pairs', 40);
+%! assert (learn_metric (Xl, yl, few), learn_metric (Xl, yl, setfield (few, 'workers', 1)));
 %! [~, p] = knn_accuracy (M, Xl, yl, Xh, yh, 3, struct ('block_pairs', 300));
 %! [~, q] = knn_accuracy (M, Xl, yl, Xh, yh, 3, struct ('block_pairs', 300, 'workers', 2));
 %! assert (q, p);

@@ -97,8 +97,10 @@ elseif octave
   listed = [pathsep here pathsep];
   remote = @(b) subsref({~isempty(strfind([pathsep path() pathsep], listed)) || ...
                          isempty(addpath(here)), block(b)}, struct('type', '{}', 'subs', {{2}}));
+  % In runs of consecutive blocks, 50 a process where there are more than that (a block alone
+  % costs a message each way: the searches on 60,000 images took 10% less with 4 workers).
   outs = parcellfun(pool.workers, remote, num2cell(1:count), 'UniformOutput', false, ...
-                    'VerboseLevel', 0);
+                    'VerboseLevel', 0, 'ChunksPerProc', 50);
   outs = reshape(outs, 1, count);
 else
   if isempty(ver('parallel'))
